@@ -1,0 +1,4 @@
+# Le JUCE de Debian s'appuie sur les bibliothèques du système au lieu de ses copies embarquées.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(ONDRISE_SYS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
+

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configure et construit dans build/ (Release) ; les arguments passent à cmake --build.
+set -euo pipefail
+racine="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$racine"
+
+export CCACHE_BASEDIR="$racine"
+generateur=()
+if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null; then
+    generateur=(-G Ninja)
+fi
+cmake -S . -B build "${generateur[@]}" -DCMAKE_BUILD_TYPE=Release > build.log 2>&1 || { cat build.log; exit 1; }
+cmake --build build -j"$(nproc)" "$@"

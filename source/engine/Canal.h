@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// L'état spectral d'un canal. Tout est dimensionné en préparation.
+struct CanalSpectral
+{
+    std::vector<float> anneauEntree;   // N : sortie de l'étage bande des N derniers échantillons
+    std::vector<float> anneauSortie;   // N : accumulateur de l'addition-recouvrement
+
+    std::vector<float> phasePrecedente, magnitude, phase, frequenceVraie,
+                       enveloppe, magnitudePlate, sortieReelle, sortieImaginaire,
+                       rotationPrecedente, rotationCourante;   // N/2 + 1 chacun
+    std::vector<int> pics;                                     // jusqu'à N/2 + 1
+
+    void preparer (int tailleTrame)    // alloue
+    {
+        const auto n = (std::size_t) tailleTrame;
+        const auto cases = n / 2 + 1;
+        anneauEntree.assign (n, 0.0f);
+        anneauSortie.assign (n, 0.0f);
+        for (auto* tableau : { &phasePrecedente, &magnitude, &phase, &frequenceVraie, &enveloppe,
+                               &magnitudePlate, &sortieReelle, &sortieImaginaire,
+                               &rotationPrecedente, &rotationCourante })
+            tableau->assign (cases, 0.0f);
+        pics.assign (cases, 0);
+    }
+};

@@ -1,0 +1,29 @@
+#include "Gate.h"
+
+#include "Bornes.h"
+
+#include <cmath>
+
+void Gate::preparer (int tailleTrame)
+{
+    retard.assign ((std::size_t) tailleTrame, 1.0f);
+    enveloppe = 1.0f;
+}
+
+void Gate::debutBloc (const Reglages& reglages, double sampleRate) noexcept
+{
+    fraction = borner (reglages.gate, 5.0f, 100.0f) / 100.0f;
+    const auto constante = borner (reglages.douceur, 0.0f, 100.0f) * 0.039 / 100.0 + 0.001;
+    coefficient = (float) (1.0 - std::exp (-1.0 / (constante * sampleRate)));
+}
+
+float Gate::traiter (const EtatPas& pas, bool sequence, int position) noexcept
+{
+    const auto cible = (! sequence || (pas.actif && pas.position < fraction)) ? 1.0f : 0.0f;
+    enveloppe += (cible - enveloppe) * coefficient;
+
+    auto& place = retard[(std::size_t) position];
+    const auto retardee = place;
+    place = enveloppe;
+    return retardee;
+}

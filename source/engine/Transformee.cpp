@@ -1,0 +1,6 @@
+#include "Transformee.h"
+
+void Transformee::preparer (int ordre)
+{
+    fft = std::make_unique<juce::dsp::FFT> (ordre);
+}

@@ -1,0 +1,170 @@
+#include "OndriseProcessor.h"
+
+#include "shell/TexteMotif.h"
+
+#include <cmath>
+
+namespace
+{
+    const juce::Identifier proprietePas { "pas" };
+
+    enum Indice { iPitch, iFormant, iRobot, iNoteRobot, iRing, iFreqRing, iDrive, iCrush, iEau, iSequence,
+                  iVitesse, iTernaire, iLongueur, iGate, iDouceur, iMix, iSortie };
+}
+
+juce::AudioProcessor::BusesProperties OndriseProcessor::bus()
+{
+    return BusesProperties()
+        .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true);
+}
+
+OndriseProcessor::OndriseProcessor()
+    : AudioProcessor (bus()),
+      arbre (*this, nullptr, typeArbre, creerParametres())
+{
+    for (size_t k = 0; k < valeursBrutes.size(); ++k)
+        valeursBrutes[k] = arbre.getRawParameterValue (ids::tous[k]);
+
+    ecrireProprietePas();
+}
+
+OndriseProcessor::~OndriseProcessor() = default;
+
+void OndriseProcessor::prepareToPlay (double sampleRate, int)
+{
+    const auto motif = moteur.lireMotif();
+
+    auto canaux = 1;
+    if (auto* entree = getBus (true, 0))
+        canaux = juce::jlimit (1, 2, entree->getNumberOfChannels());
+
+    moteur.preparer (sampleRate, canaux);
+    moteur.ecrireMotif (motif);
+
+    if (moteur.latence() != latenceAnnoncee)
+    {
+        latenceAnnoncee = moteur.latence();
+        setLatencySamples (latenceAnnoncee);
+    }
+}
+
+Reglages OndriseProcessor::lireReglages() const noexcept
+{
+    const auto v = [this] (Indice i) { return valeursBrutes[(size_t) i]->load (std::memory_order_relaxed); };
+    const auto entier = [&v] (Indice i, int bas, int haut) { return juce::jlimit (bas, haut, (int) std::lround (v (i))); };
+
+    Reglages r;
+    r.pitch = v (iPitch);
+    r.formant = v (iFormant);
+    r.robot = v (iRobot);
+    r.noteRobot = v (iNoteRobot);
+    r.ring = v (iRing);
+    r.freqRing = v (iFreqRing);
+    r.drive = v (iDrive);
+    r.crush = v (iCrush);
+    r.eau = v (iEau);
+    r.sequence = v (iSequence) > 0.5f;
+    r.vitesse = entier (iVitesse, 0, 3);
+    r.ternaire = v (iTernaire) > 0.5f;
+    r.longueur = entier (iLongueur, 1, 16);
+    r.gate = v (iGate);
+    r.douceur = v (iDouceur);
+    r.mix = v (iMix);
+    r.sortie = v (iSortie);
+    return r;
+}
+
+void OndriseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals sansDenormaux;
+
+    const auto n = juce::jlimit (1, 2, buffer.getNumChannels());
+    for (int c = n; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, buffer.getNumSamples());
+
+    if (buffer.getNumChannels() < 1)
+        return;
+
+    Transport transport;
+    if (auto* tete = getPlayHead())
+    {
+        if (const auto position = tete->getPosition())
+        {
+            transport.valide = true;
+            transport.enLecture = position->getIsPlaying();
+            if (const auto bpm = position->getBpm())
+                transport.tempo = *bpm;
+            if (const auto noires = position->getPpqPosition())
+                transport.position = *noires;
+        }
+    }
+
+    float* canaux[MoteurVoix::canauxMax] { buffer.getWritePointer (0), n == 2 ? buffer.getWritePointer (1) : nullptr };
+    moteur.traiter (canaux, n, buffer.getNumSamples(), lireReglages(), transport);
+}
+
+juce::AudioProcessorEditor* OndriseProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool OndriseProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto entree = layouts.getMainInputChannelSet();
+    return entree == layouts.getMainOutputChannelSet()
+        && entree.size() > 0
+        && (entree == juce::AudioChannelSet::mono() || entree == juce::AudioChannelSet::stereo());
+}
+
+void OndriseProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    juce::ignoreUnused (properties);
+}
+
+// --- Motif ---
+
+void OndriseProcessor::ecrireProprietePas()
+{
+    arbre.state.setProperty (proprietePas, juce::String (motifEnTexte (moteur.lireMotif())), nullptr);
+}
+
+void OndriseProcessor::reglerPas (int index, const Pas& pas)
+{
+    moteur.ecrirePas (index, pas);
+    ecrireProprietePas();
+}
+
+void OndriseProcessor::reglerMotif (const Motif& motif)
+{
+    moteur.ecrireMotif (motif);
+    arbre.state.setProperty (proprietePas, juce::String (motifEnTexte (motif)), nullptr);
+}
+
+// --- État ---
+
+void OndriseProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    ecrireProprietePas();
+
+    if (const auto xml = arbre.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void OndriseProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (typeArbre))
+        return;
+
+    arbre.replaceState (juce::ValueTree::fromXml (*xml));
+
+    Motif motif = moteur.lireMotif();
+    if (texteEnMotif (arbre.state.getProperty (proprietePas).toString().toStdString(), motif))
+        moteur.ecrireMotif (motif);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new OndriseProcessor();
+}

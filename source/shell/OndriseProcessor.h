@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/MoteurVoix.h"
+#include "shell/Parametres.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+class OndriseProcessor : public juce::AudioProcessor
+{
+public:
+    OndriseProcessor();
+    ~OndriseProcessor() override;
+
+    const juce::String getName() const override { return "Ondrise"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void updateTrackProperties (const TrackProperties& properties) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorValueTreeState& parametres() noexcept { return arbre; }
+    const MoteurVoix& moteurVoix() const noexcept             { return moteur; }
+
+    Reglages lireReglages() const noexcept;
+
+    void reglerPas (int index, const Pas& pas);
+    void reglerMotif (const Motif& motif);
+    Motif lireMotif() const noexcept { return moteur.lireMotif(); }
+
+    void appliquerPersonnage (int index);
+    int personnageActuel() const;
+    juce::String nomPersonnage (int index) const;
+    juce::String descriptionPersonnage (int index) const;
+
+private:
+    static BusesProperties bus();
+    void ecrireProprietePas();
+
+    juce::AudioProcessorValueTreeState arbre;
+    MoteurVoix moteur;
+
+    std::array<std::atomic<float>*, std::size (ids::tous)> valeursBrutes {};
+    int latenceAnnoncee = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndriseProcessor)
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "engine/Motif.h"
+
+#include <string>
+
+// Forme texte du motif : seize « actif,note,tape » joints par « ; ».
+std::string motifEnTexte (const Motif& motif);
+
+// En cas d'échec, « sortie » reste exactement tel qu'il était.
+bool texteEnMotif (const std::string& texte, Motif& sortie);

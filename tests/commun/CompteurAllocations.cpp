@@ -1,0 +1,52 @@
+#include "CompteurAllocations.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+    thread_local size_t allocations = 0;
+    thread_local int actifs = 0;
+
+    void* allouer (std::size_t taille)
+    {
+        if (actifs > 0)
+            ++allocations;
+        if (auto* p = std::malloc (taille == 0 ? 1 : taille))
+            return p;
+        throw std::bad_alloc();
+    }
+
+    void* allouerAligne (std::size_t taille, std::align_val_t alignement)
+    {
+        if (actifs > 0)
+            ++allocations;
+        const auto a = static_cast<std::size_t> (alignement);
+        if (auto* p = std::aligned_alloc (a, (taille + a - 1) / a * a))
+            return p;
+        throw std::bad_alloc();
+    }
+}
+
+CompteurAllocations::CompteurAllocations() noexcept : depart (allocations) { ++actifs; }
+CompteurAllocations::~CompteurAllocations() { --actifs; }
+size_t CompteurAllocations::nombre() const noexcept { return allocations - depart; }
+
+#if ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
+bool CompteurAllocations::disponible() noexcept { return true; }
+
+void* operator new (std::size_t taille) { return allouer (taille); }
+void* operator new[] (std::size_t taille) { return allouer (taille); }
+void* operator new (std::size_t taille, std::align_val_t a) { return allouerAligne (taille, a); }
+void* operator new[] (std::size_t taille, std::align_val_t a) { return allouerAligne (taille, a); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+#else
+bool CompteurAllocations::disponible() noexcept { return false; }
+#endif

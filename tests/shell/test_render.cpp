@@ -1,0 +1,147 @@
+#include "commun/Signaux.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    class Rendu : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            dossier = juce::File::createTempFile ("ondrise-render");
+            dossier.createDirectory();
+        }
+        void TearDown() override { dossier.deleteRecursively(); }
+
+        juce::File ecrireWav (const juce::String& nom, int canaux, int longueur, double sampleRate = 44100.0)
+        {
+            const auto fichier = dossier.getChildFile (nom);
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> ecrivain (
+                wav.createWriterFor (fichier.createOutputStream().release(), sampleRate, (unsigned) canaux, 32, {}, 0));
+            juce::AudioBuffer<float> buffer (canaux, longueur);
+            for (int c = 0; c < canaux; ++c)
+            {
+                const auto bruit = signaux::bruit (longueur, 10u + (unsigned) c);
+                buffer.copyFrom (c, 0, bruit.data(), longueur);
+            }
+            ecrivain->writeFromAudioSampleBuffer (buffer, 0, longueur);
+            return fichier;
+        }
+
+        juce::AudioBuffer<float> lireWav (const juce::File& fichier)
+        {
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (fichier));
+            if (lecteur == nullptr)
+                return {};
+            juce::AudioBuffer<float> buffer ((int) lecteur->numChannels, (int) lecteur->lengthInSamples);
+            lecteur->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+            return buffer;
+        }
+
+        int lancer (juce::StringArray args, juce::String* erreur = nullptr)
+        {
+            args.insert (0, ONDRISE_RENDER);
+            juce::ChildProcess processus;
+            if (! processus.start (args, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
+                return -1;
+            const auto texte = processus.readAllProcessOutput();
+            processus.waitForProcessToFinish (60000);
+            if (erreur != nullptr)
+                *erreur = texte;
+            return (int) processus.getExitCode();
+        }
+
+        juce::File dossier;
+    };
+}
+
+// Au repos, le rendu est l'entrée elle-même : latence compensée, même longueur.
+TEST_F (Rendu, AuReposLaSortieEstLEntree)
+{
+    const auto entree = ecrireWav ("entree.wav", 2, 20000);
+    const auto sortie = dossier.getChildFile ("sortie.wav");
+    ASSERT_EQ (lancer ({ entree.getFullPathName(), "-o", sortie.getFullPathName(), "--bits", "32f", "--block", "333" }), 0);
+
+    const auto a = lireWav (entree), b = lireWav (sortie);
+    ASSERT_EQ (b.getNumChannels(), 2);
+    ASSERT_EQ (b.getNumSamples(), a.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (b.getSample (c, i), a.getSample (c, i)) << c << " " << i;
+}
+
+TEST_F (Rendu, ReglagesAppliques)
+{
+    const auto entree = ecrireWav ("entree.wav", 1, 30000);
+    const auto sortie = dossier.getChildFile ("sortie.wav");
+    ASSERT_EQ (lancer ({ entree.getFullPathName(), "-o", sortie.getFullPathName(), "--bits", "32f",
+                         "--param", "sortie=-6", "--param", "mix=0" }), 0);
+    const auto a = lireWav (entree), b = lireWav (sortie);
+    ASSERT_EQ (b.getNumSamples(), a.getNumSamples());
+    const auto gain = std::pow (10.0f, -6.0f / 20.0f);
+    EXPECT_NEAR (b.getSample (0, 25000), a.getSample (0, 25000) * gain, 1e-4f);
+}
+
+TEST_F (Rendu, FormatsDeSortie)
+{
+    const auto entree = ecrireWav ("entree.wav", 1, 5000, 48000.0);
+    for (const auto& [bits, attendus] : { std::pair<const char*, int> { "16", 16 }, { "24", 24 }, { "32f", 32 } })
+    {
+        const auto sortie = dossier.getChildFile (juce::String ("s") + bits + ".wav");
+        ASSERT_EQ (lancer ({ entree.getFullPathName(), "-o", sortie.getFullPathName(), "--bits", bits }), 0);
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (sortie));
+        ASSERT_NE (lecteur, nullptr);
+        EXPECT_EQ ((int) lecteur->bitsPerSample, attendus);
+        EXPECT_EQ (lecteur->sampleRate, 48000.0);
+    }
+}
+
+TEST_F (Rendu, ListeDesParametres)
+{
+    juce::String texte;
+    ASSERT_EQ (lancer ({ "--list-params" }, &texte), 0);
+    EXPECT_EQ (juce::StringArray::fromLines (texte.trim()).size(), 17);
+    EXPECT_TRUE (texte.startsWith ("pitch"));
+    EXPECT_TRUE (texte.contains ("300 Hz"));
+}
+
+// Chaque mauvaise entrée : un message, un code non nul, aucun fichier laissé.
+TEST_F (Rendu, MauvaisesEntrees)
+{
+    const auto entree = ecrireWav ("entree.wav", 1, 4000);
+    const auto texte = dossier.getChildFile ("texte.wav");
+    texte.replaceWithText ("ceci n'est pas du son");
+    const auto troisCanaux = ecrireWav ("trois.wav", 3, 4000);
+    const auto sortie = dossier.getChildFile ("sortie.wav");
+    const auto e = entree.getFullPathName(), s = sortie.getFullPathName();
+
+    const std::pair<juce::StringArray, const char*> cas[] = {
+        { { e, "-o", s, "--param", "inconnu=3" }, "inconnu" },
+        { { e, "-o", s, "--param", "pitch=30" }, "-24" },
+        { { e, "-o", s, "--param", "pitch=abc" }, "pitch" },
+        { { e, "-o", s, "--pattern", "1,0,0" }, "pattern" },
+        { { dossier.getChildFile ("absent.wav").getFullPathName(), "-o", s }, "introuvable" },
+        { { texte.getFullPathName(), "-o", s }, "illisible" },
+        { { troisCanaux.getFullPathName(), "-o", s }, "3" },
+        { { e, "-o", e }, "entr" },
+        { { e, "-o", s, "--bits", "8" }, "bits" },
+        { { e }, "sortie" },
+    };
+    for (const auto& [args, indice] : cas)
+    {
+        juce::String message;
+        EXPECT_NE (lancer (args, &message), 0) << args.joinIntoString (" ");
+        EXPECT_TRUE (message.contains (indice)) << message;
+        EXPECT_FALSE (sortie.exists()) << args.joinIntoString (" ");
+    }
+    EXPECT_EQ (dossier.getNumberOfChildFiles (juce::File::findFiles), 3) << "aucun fichier temporaire laissé";
+    EXPECT_EQ (lireWav (entree).getNumSamples(), 4000) << "l'entrée est intacte";
+}

@@ -1,0 +1,83 @@
+#include "commun/Signaux.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    std::unique_ptr<juce::AudioPluginInstance> chargerVst3 (double sampleRate = 44100.0, int bloc = 512)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, ONDRISE_VST3);
+        if (types.size() != 1)
+            return nullptr;
+        juce::String erreur;
+        return format.createInstanceFromDescription (*types[0], sampleRate, bloc, erreur);
+    }
+}
+
+TEST (HoteVst3, ChargeLeModuleConstruit)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, ONDRISE_VST3);
+    ASSERT_EQ (types.size(), 1);
+    EXPECT_EQ (types[0]->name, "Ondrise");
+    EXPECT_EQ (types[0]->manufacturerName, "Brimela");
+    EXPECT_EQ (types[0]->version, "1.0.0");
+    EXPECT_FALSE (types[0]->isInstrument);
+    EXPECT_TRUE (types[0]->category.contains ("Pitch Shift")) << types[0]->category;
+    EXPECT_TRUE (types[0]->category.contains ("Modulation")) << types[0]->category;
+}
+
+TEST (HoteVst3, ParametresLatenceEtRetardExact)
+{
+    auto instance = chargerVst3();
+    ASSERT_NE (instance, nullptr);
+
+    const char* noms[] = { "Pitch", "Formant", "Robot", "Note du robot", "Ring Mod", "Ring Mod : fréquence",
+                           "Drive", "Bitcrush", "Sous l'eau", "Séquenceur", "Vitesse des pas", "Ternaire",
+                           "Pas", "Gate", "Douceur", "Mix", "Sortie" };
+    const auto& parametres = instance->getParameters();
+    ASSERT_GE (parametres.size(), (int) std::size (noms));
+    for (size_t i = 0; i < std::size (noms); ++i)
+        EXPECT_EQ (parametres[(int) i]->getName (100), juce::String::fromUTF8 (noms[i])) << i;
+
+    instance->prepareToPlay (44100.0, 512);
+    // le module annonce sa latence à l'hôte de façon asynchrone
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    const auto latence = instance->getLatencySamples();
+    EXPECT_EQ (latence, 2048);
+
+    const auto longueur = 512 * 12;
+    juce::AudioBuffer<float> buffer (2, longueur);
+    buffer.clear();
+    buffer.setSample (0, 100, 1.0f);
+    buffer.setSample (1, 100, -0.5f);
+    juce::MidiBuffer midi;
+    for (int debut = 0; debut < longueur; debut += 512)
+    {
+        juce::AudioBuffer<float> bloc (buffer.getArrayOfWritePointers(), 2, debut, 512);
+        instance->processBlock (bloc, midi);
+    }
+    for (int i = 0; i < longueur; ++i)
+    {
+        const auto attendu = i == 100 + latence ? 1.0f : 0.0f;
+        ASSERT_EQ (buffer.getSample (0, i), attendu) << i;
+        ASSERT_EQ (buffer.getSample (1, i), -0.5f * attendu) << i;
+    }
+}
+
+TEST (HoteVst3, EtatLuEtRelu)
+{
+    auto instance = chargerVst3();
+    ASSERT_NE (instance, nullptr);
+    juce::MemoryBlock etat;
+    instance->getStateInformation (etat);
+    EXPECT_GT (etat.getSize(), 8u);
+    instance->setStateInformation (etat.getData(), (int) etat.getSize());
+    instance->setStateInformation ("VC2!", 4);
+    instance->setStateInformation (nullptr, 0);
+}

@@ -1,0 +1,293 @@
+// ondrise-render : fait passer un fichier audio dans le même OndriseProcessor qu'un hôte charge.
+#include "shell/OndriseProcessor.h"
+#include "shell/TexteMotif.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <unistd.h>
+
+namespace
+{
+    struct Erreur
+    {
+        juce::String message;
+    };
+
+    const char* const aide = R"(usage : ondrise-render ENTREE -o SORTIE [options]
+       ondrise-render --list-params
+
+  -o, --output FICHIER   fichier WAV écrit (jamais l'entrée)
+  --param ID=VALEUR      règle un paramètre dans ses unités (répétable)
+  --pattern TEXTE        motif du séquenceur, seize « actif,note,tape » joints par « ; »
+  --tempo BPM            tempo de l'hôte simulé (défaut 120), qui joue depuis le temps 0
+  --stopped              hôte à l'arrêt : le séquenceur tourne seul au tempo donné
+  --block N              taille des blocs (défaut 512)
+  --bits 16|24|32f       format de sortie (défaut 24)
+  --list-params          liste les dix-sept paramètres
+)";
+
+    struct Options
+    {
+        juce::File entree, sortie;
+        juce::StringArray reglages;
+        std::optional<juce::String> motif;
+        double tempo = 120.0;
+        bool arrete = false;
+        int bloc = 512;
+        int bits = 24;
+        bool listerParametres = false;
+    };
+
+    juce::String suivant (const juce::StringArray& args, int& i)
+    {
+        if (i + 1 >= args.size())
+            throw Erreur { "il manque une valeur après " + args[i] };
+        return args[++i];
+    }
+
+    double nombre (const juce::String& texte, const juce::String& quoi)
+    {
+        const auto t = texte.trim();
+        if (! t.containsOnly ("0123456789+-.eE") || t.isEmpty())
+            throw Erreur { quoi + " : nombre attendu, pas « " + texte + " »" };
+        return t.getDoubleValue();
+    }
+
+    Options lireOptions (const juce::StringArray& args)
+    {
+        Options o;
+        for (int i = 0; i < args.size(); ++i)
+        {
+            const auto& a = args[i];
+            if (a == "-o" || a == "--output")        o.sortie = juce::File::getCurrentWorkingDirectory().getChildFile (suivant (args, i));
+            else if (a == "--param")                 o.reglages.add (suivant (args, i));
+            else if (a == "--pattern")               o.motif = suivant (args, i);
+            else if (a == "--tempo")                 o.tempo = nombre (suivant (args, i), "--tempo");
+            else if (a == "--stopped")               o.arrete = true;
+            else if (a == "--block")                 o.bloc = (int) nombre (suivant (args, i), "--block");
+            else if (a == "--list-params")           o.listerParametres = true;
+            else if (a == "--bits")
+            {
+                const auto b = suivant (args, i);
+                if (b == "16")       o.bits = 16;
+                else if (b == "24")  o.bits = 24;
+                else if (b == "32f") o.bits = 32;
+                else throw Erreur { "--bits : 16, 24 ou 32f, pas « " + b + " »" };
+            }
+            else if (a == "-h" || a == "--help")
+            {
+                std::cout << aide;
+                std::exit (0);
+            }
+            else if (a.startsWith ("-"))
+                throw Erreur { "option inconnue : " + a };
+            else if (o.entree == juce::File())
+                o.entree = juce::File::getCurrentWorkingDirectory().getChildFile (a);
+            else
+                throw Erreur { "un seul fichier d'entrée, pas aussi « " + a + " »" };
+        }
+
+        if (o.listerParametres)
+            return o;
+        if (o.entree == juce::File())
+            throw Erreur { "pas de fichier d'entrée (voir --help)" };
+        if (o.sortie == juce::File())
+            throw Erreur { "pas de fichier de sortie : -o SORTIE" };
+        if (o.bloc < 1 || o.bloc > 1 << 20)
+            throw Erreur { "--block : entre 1 et 1048576" };
+        if (! (o.tempo > 20.0 && o.tempo < 400.0))
+            throw Erreur { "--tempo : strictement entre 20 et 400 BPM" };
+        return o;
+    }
+
+    juce::String texteValeur (const juce::RangedAudioParameter& p, float reel)
+    {
+        auto texte = p.getText (p.convertTo0to1 (reel), 64);
+        if (p.getLabel().isNotEmpty())
+            texte << " " << p.getLabel();
+        return texte;
+    }
+
+    void listerParametres (OndriseProcessor& processeur)
+    {
+        for (auto* base : processeur.getParameters())
+        {
+            const auto& p = *dynamic_cast<juce::RangedAudioParameter*> (base);
+            const auto& plage = p.getNormalisableRange();
+            const auto defaut = plage.convertFrom0to1 (p.getDefaultValue());
+            std::cout << p.getParameterID() << "\t" << p.getName (64) << "\t"
+                      << plage.start << " .. " << plage.end << "\t"
+                      << "défaut " << defaut << " (" << texteValeur (p, defaut) << ")\n";
+        }
+    }
+
+    void appliquerReglage (OndriseProcessor& processeur, const juce::String& reglage)
+    {
+        const auto id = reglage.upToFirstOccurrenceOf ("=", false, false).trim();
+        if (! reglage.contains ("=") || id.isEmpty())
+            throw Erreur { "--param : ID=VALEUR attendu, pas « " + reglage + " »" };
+
+        auto* p = processeur.parametres().getParameter (id);
+        if (p == nullptr)
+            throw Erreur { "paramètre inconnu : " + id + " (voir --list-params)" };
+
+        const auto texte = reglage.fromFirstOccurrenceOf ("=", false, false).trim();
+        const auto& plage = p->getNormalisableRange();
+        double valeur = 0.0;
+        if (texte == "on" || texte == "off")
+            valeur = texte == "on" ? plage.end : plage.start;
+        else if (auto* choix = dynamic_cast<juce::AudioParameterChoice*> (p); choix != nullptr && choix->choices.contains (texte))
+            valeur = choix->choices.indexOf (texte);
+        else
+            valeur = nombre (texte, id);
+
+        if (valeur < plage.start || valeur > plage.end)
+            throw Erreur { id + " = " + texte + " : hors plage, " + juce::String (plage.start) + " .. " + juce::String (plage.end) };
+
+        p->setValueNotifyingHost (p->convertTo0to1 ((float) valeur));
+    }
+
+    // Un hôte qui joue depuis le temps 0, ou qui reste à l'arrêt.
+    class TeteDeLecture : public juce::AudioPlayHead
+    {
+    public:
+        TeteDeLecture (double tempoVoulu, bool arreteVoulu) : tempo (tempoVoulu), arrete (arreteVoulu) {}
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (tempo);
+            info.setIsPlaying (! arrete);
+            info.setTimeInSamples (echantillon);
+            info.setPpqPosition (echantillon / sampleRate * tempo / 60.0);
+            return info;
+        }
+
+        double sampleRate = 44100.0;
+        juce::int64 echantillon = 0;
+
+    private:
+        double tempo;
+        bool arrete;
+    };
+
+    void barre (double fraction)
+    {
+        constexpr int largeur = 40;
+        const auto plein = (int) (fraction * largeur);
+        std::fprintf (stderr, "\r[%s%s] %3d %%", std::string ((size_t) plein, '#').c_str(),
+                      std::string ((size_t) (largeur - plein), ' ').c_str(), (int) (fraction * 100.0));
+    }
+
+    void rendre (const Options& o)
+    {
+        if (o.entree.getLinkedTarget() == o.sortie.getLinkedTarget())
+            throw Erreur { "la sortie ne peut pas être le fichier d'entrée" };
+        if (! o.entree.existsAsFile())
+            throw Erreur { "fichier introuvable : " + o.entree.getFullPathName() };
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (o.entree));
+        if (lecteur == nullptr)
+            throw Erreur { "fichier audio illisible : " + o.entree.getFullPathName() };
+
+        const auto canaux = (int) lecteur->numChannels;
+        if (canaux < 1 || canaux > 2)
+            throw Erreur { "mono ou stéréo seulement, ce fichier a " + juce::String (canaux) + " canaux" };
+        if (lecteur->lengthInSamples > std::numeric_limits<int>::max() / 2)
+            throw Erreur { "fichier trop long" };
+
+        OndriseProcessor processeur;
+        for (const auto& r : o.reglages)
+            appliquerReglage (processeur, r);
+        if (o.motif)
+        {
+            Motif motif = processeur.lireMotif();
+            if (! texteEnMotif (o.motif->toStdString(), motif))
+                throw Erreur { "--pattern : seize pas « actif,note,tape » joints par « ; » attendus" };
+            processeur.reglerMotif (motif);
+        }
+
+        const auto disposition = canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        processeur.setPlayConfigDetails (canaux, canaux, lecteur->sampleRate, o.bloc);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (disposition);
+        layout.outputBuses.add (disposition);
+        processeur.setBusesLayout (layout);
+
+        TeteDeLecture tete (o.tempo, o.arrete);
+        tete.sampleRate = lecteur->sampleRate;
+        processeur.setPlayHead (&tete);
+        processeur.prepareToPlay (lecteur->sampleRate, o.bloc);
+
+        const auto longueur = (int) lecteur->lengthInSamples;
+        const auto latence = processeur.getLatencySamples();
+        juce::AudioBuffer<float> tout (canaux, longueur + latence);
+        tout.clear();
+        lecteur->read (&tout, 0, longueur, 0, true, true);
+
+        const auto terminal = isatty (STDERR_FILENO) != 0;
+        juce::MidiBuffer midi;
+        for (int debut = 0; debut < tout.getNumSamples(); debut += o.bloc)
+        {
+            const auto n = std::min (o.bloc, tout.getNumSamples() - debut);
+            juce::AudioBuffer<float> bloc (tout.getArrayOfWritePointers(), canaux, debut, n);
+            tete.echantillon = debut;
+            processeur.processBlock (bloc, midi);
+            if (terminal)
+                barre ((double) (debut + n) / tout.getNumSamples());
+        }
+        if (terminal)
+            std::fputc ('\n', stderr);
+
+        juce::TemporaryFile temporaire (o.sortie);
+        {
+            std::unique_ptr<juce::OutputStream> flux = temporaire.getFile().createOutputStream();
+            if (flux == nullptr)
+                throw Erreur { "impossible d'écrire dans " + o.sortie.getParentDirectory().getFullPathName() };
+
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatWriter> ecrivain (
+                wav.createWriterFor (flux.get(), lecteur->sampleRate, (unsigned) canaux, o.bits, {}, 0));
+            if (ecrivain == nullptr)
+                throw Erreur { "format de sortie refusé" };
+            flux.release();
+
+            if (! ecrivain->writeFromAudioSampleBuffer (tout, latence, longueur) || ! ecrivain->flush())
+                throw Erreur { "écriture interrompue : " + o.sortie.getFullPathName() };
+        }
+        if (! temporaire.overwriteTargetFileWithTemporary())
+            throw Erreur { "impossible de remplacer " + o.sortie.getFullPathName() };
+    }
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    try
+    {
+        const auto options = lireOptions (args);
+        if (options.listerParametres)
+        {
+            OndriseProcessor processeur;
+            listerParametres (processeur);
+            return 0;
+        }
+        rendre (options);
+        return 0;
+    }
+    catch (const Erreur& e)
+    {
+        std::cerr << "ondrise-render : " << e.message << std::endl;
+        return 1;
+    }
+}
