@@ -6,8 +6,6 @@
 
 namespace
 {
-    const juce::Identifier proprietePas { "pas" };
-
     enum Indice { iPitch, iFormant, iRobot, iNoteRobot, iRing, iFreqRing, iDrive, iCrush, iEau, iSequence,
                   iVitesse, iTernaire, iLongueur, iGate, iDouceur, iMix, iSortie };
 }
@@ -139,29 +137,6 @@ void OndriseProcessor::reglerMotif (const Motif& motif)
 {
     moteur.ecrireMotif (motif);
     arbre.state.setProperty (proprietePas, juce::String (motifEnTexte (motif)), nullptr);
-}
-
-// --- État ---
-
-void OndriseProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    ecrireProprietePas();
-
-    if (const auto xml = arbre.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void OndriseProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (typeArbre))
-        return;
-
-    arbre.replaceState (juce::ValueTree::fromXml (*xml));
-
-    Motif motif = moteur.lireMotif();
-    if (texteEnMotif (arbre.state.getProperty (proprietePas).toString().toStdString(), motif))
-        moteur.ecrireMotif (motif);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -28,6 +28,8 @@ namespace ids
 }
 
 inline constexpr const char* typeArbre = "ONDRISE";
+// Le motif, en texte, sur la racine de l'arbre.
+inline constexpr const char* proprietePas = "pas";
 
 juce::AudioProcessorValueTreeState::ParameterLayout creerParametres();
 

@@ -1,0 +1,196 @@
+#include "shell/OndriseProcessor.h"
+#include "shell/Personnages.h"
+#include "shell/TexteMotif.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    float reel (OndriseProcessor& p, const char* id)
+    {
+        const auto* parametre = p.parametres().getParameter (id);
+        return parametre->convertFrom0to1 (parametre->getValue());
+    }
+
+    void regler (OndriseProcessor& p, const char* id, float valeur)
+    {
+        auto* parametre = p.parametres().getParameter (id);
+        parametre->setValueNotifyingHost (parametre->convertTo0to1 (valeur));
+    }
+
+    struct Ligne
+    {
+        const char* nom;
+        float pitch, formant, robot, noteRobot, ring, freqRing, drive, crush, eau, sequence, vitesse, ternaire,
+              longueur, gate, douceur;
+    };
+
+    // La table des personnages, recopiée telle qu'elle doit être.
+    const Ligne lignes[] = {
+        { "Normal", 0, 0, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20 },
+        { "Minimoys", 8, 6, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20 },
+        { "Géant", -7, -6, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20 },
+        { "Robot", 0, 0, 100, 45, 0, 300, 0, 15, 0, 0, 2, 0, 16, 75, 20 },
+        { "Extraterrestre", 3, -4, 0, 45, 55, 380, 0, 0, 0, 0, 2, 0, 16, 75, 20 },
+        { "Sous l'eau", 0, 0, 0, 45, 0, 300, 0, 0, 85, 0, 2, 0, 16, 75, 20 },
+        { "Démon", -12, -3, 0, 45, 0, 300, 45, 0, 0, 0, 2, 0, 16, 75, 20 },
+        { "Accéléré", 5, 5, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20 },
+        { "Ralenti", -5, -5, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20 },
+        { "Arpège", 0, 0, 0, 45, 0, 300, 0, 0, 0, 1, 2, 0, 16, 75, 15 },
+        { "Stutter", 0, 0, 0, 45, 0, 300, 0, 0, 0, 1, 2, 0, 16, 55, 5 },
+        { "Tape Stop", 0, 0, 0, 45, 0, 300, 0, 0, 0, 1, 0, 0, 16, 100, 10 },
+    };
+
+    const char* const motifs[] = {
+        "1,0,0;1,7,0;1,12,0;1,7,0;1,0,0;1,7,0;1,12,0;1,12,0;1,0,0;1,7,0;1,12,0;1,7,0;1,0,0;1,5,0;1,12,0;1,7,0",
+        "1,0,0;1,0,0;0,0,0;1,0,0;1,0,0;0,0,0;1,0,0;1,0,0;1,0,0;1,0,0;0,0,0;1,0,0;0,0,0;1,0,0;1,0,0;1,0,0",
+        "1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1",
+    };
+
+    const char* const ordre[] = { "pitch", "formant", "robot", "noteRobot", "ring", "freqRing", "drive", "crush",
+                                  "eau", "sequence", "vitesse", "ternaire", "longueur", "gate", "douceur" };
+
+    // Compte les gestes vus par un hôte qui écoute.
+    struct Hote : juce::AudioProcessorListener
+    {
+        std::vector<std::string> evenements;
+        juce::AudioProcessor* processeur = nullptr;
+
+        std::string id (int index) const
+        {
+            return dynamic_cast<juce::RangedAudioParameter*> (processeur->getParameters()[index])->getParameterID().toStdString();
+        }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override { evenements.push_back ("debut " + id (i)); }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override     { evenements.push_back ("valeur " + id (i)); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override   { evenements.push_back ("fin " + id (i)); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+}
+
+TEST (Personnages, NomsEtDescriptions)
+{
+    OndriseProcessor p;
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ (p.nomPersonnage (i), juce::String::fromUTF8 (lignes[i].nom));
+    EXPECT_EQ (p.descriptionPersonnage (0), juce::String::fromUTF8 ("Tout à zéro : la voix telle quelle."));
+    EXPECT_EQ (p.descriptionPersonnage (11), juce::String::fromUTF8 ("À la fin de chaque mesure, la voix freine comme une bande qu'on arrête."));
+    for (const int hors : { -1, 12, 1000, std::numeric_limits<int>::min() })
+    {
+        EXPECT_EQ (p.nomPersonnage (hors), "");
+        EXPECT_EQ (p.descriptionPersonnage (hors), "");
+    }
+}
+
+TEST (Personnages, ChaqueLigneAppliqueeEtReconnue)
+{
+    for (int i = 0; i < 12; ++i)
+    {
+        SCOPED_TRACE (lignes[i].nom);
+        OndriseProcessor p;
+        regler (p, "mix", 37.0f);
+        regler (p, "sortie", -4.5f);
+        p.reglerPas (0, { false, -3, 1 });
+        const auto motifAvant = p.lireMotif();
+
+        p.appliquerPersonnage (i);
+
+        const auto& l = lignes[i];
+        const float attendus[] = { l.pitch, l.formant, l.robot, l.noteRobot, l.ring, l.freqRing, l.drive, l.crush,
+                                   l.eau, l.sequence, l.vitesse, l.ternaire, l.longueur, l.gate, l.douceur };
+        for (size_t k = 0; k < std::size (ordre); ++k)
+            EXPECT_NEAR (reel (p, ordre[k]), attendus[k], 1e-3f) << ordre[k];
+        EXPECT_NEAR (reel (p, "mix"), 37.0f, 1e-3f);
+        EXPECT_NEAR (reel (p, "sortie"), -4.5f, 1e-3f);
+
+        if (i >= 9)
+            EXPECT_EQ (motifEnTexte (p.lireMotif()), motifs[i - 9]);
+        else
+            EXPECT_EQ (p.lireMotif(), motifAvant);
+        EXPECT_EQ (p.parametres().state.getProperty ("pas").toString().toStdString(), motifEnTexte (p.lireMotif()));
+
+        EXPECT_EQ (p.personnageActuel(), i);
+    }
+}
+
+TEST (Personnages, CasLimitesDeLaReconnaissance)
+{
+    {
+        OndriseProcessor p;
+        EXPECT_EQ (p.personnageActuel(), 0);
+        regler (p, "noteRobot", 60.0f);
+        EXPECT_EQ (p.personnageActuel(), 0) << "noteRobot ignorée quand robot vaut 0";
+        regler (p, "pitch", 8.0f);
+        regler (p, "formant", 6.0f);
+        EXPECT_EQ (p.personnageActuel(), 1) << "Minimoys réglé à la main";
+        regler (p, "pitch", 8.2f);
+        EXPECT_EQ (p.personnageActuel(), -1);
+    }
+    {
+        OndriseProcessor p;
+        p.appliquerPersonnage (9);
+        regler (p, "gate", 20.0f);
+        regler (p, "longueur", 3.0f);
+        regler (p, "douceur", 90.0f);
+        regler (p, "mix", 10.0f);
+        EXPECT_EQ (p.personnageActuel(), 9) << "gate, longueur, douceur et mix ne comptent pas";
+        auto pas = p.lireMotif()[5];
+        pas.note = 6;
+        p.reglerPas (5, pas);
+        EXPECT_EQ (p.personnageActuel(), -1) << "un pas changé";
+    }
+    {
+        OndriseProcessor p;
+        p.appliquerPersonnage (9);
+        p.appliquerPersonnage (0);
+        EXPECT_EQ (motifEnTexte (p.lireMotif()), motifs[0]) << "Normal garde le motif";
+        EXPECT_FALSE (p.lireReglages().sequence);
+        EXPECT_EQ (p.personnageActuel(), 0);
+    }
+    {
+        OndriseProcessor p;
+        p.appliquerPersonnage (4);
+        regler (p, "freqRing", 400.0f);
+        EXPECT_EQ (p.personnageActuel(), -1) << "freqRing comparée quand ring est engagé";
+        p.appliquerPersonnage (3);
+        regler (p, "noteRobot", 46.0f);
+        EXPECT_EQ (p.personnageActuel(), -1) << "noteRobot comparée quand robot est engagé";
+    }
+}
+
+TEST (Personnages, HorsTableNeFaitRien)
+{
+    OndriseProcessor p;
+    regler (p, "pitch", 3.0f);
+    for (const int hors : { -1, 12, std::numeric_limits<int>::max() })
+    {
+        p.appliquerPersonnage (hors);
+        EXPECT_NEAR (reel (p, "pitch"), 3.0f, 1e-4f);
+    }
+}
+
+// Un geste complet par paramètre, dans l'ordre, vu par un hôte qui écoute.
+TEST (Personnages, UnGesteParParametre)
+{
+    OndriseProcessor p;
+    Hote hote;
+    hote.processeur = &p;
+    p.addListener (&hote);
+    p.appliquerPersonnage (11);
+    p.removeListener (&hote);
+
+    std::vector<std::string> attendus;
+    for (const auto* id : ordre)
+        for (const auto* quoi : { "debut ", "valeur ", "fin " })
+            attendus.push_back (quoi + std::string (id));
+
+    // un paramètre déjà à sa valeur ne notifie pas de changement, mais son geste a lieu
+    std::vector<std::string> gestes;
+    for (const auto& e : hote.evenements)
+        if (e.rfind ("valeur ", 0) != 0)
+            gestes.push_back (e);
+    std::vector<std::string> gestesAttendus;
+    for (const auto& e : attendus)
+        if (e.rfind ("valeur ", 0) != 0)
+            gestesAttendus.push_back (e);
+    EXPECT_EQ (gestes, gestesAttendus);
+}
