@@ -22,6 +22,12 @@ echo "Rendus :"
 rendre repos
 rendre moitie-seche --param mix=50 --param sortie=-3
 
+echo "Personnages :"
+while IFS=$'\t' read -r index nom _; do
+    fichier=$(printf '%s' "$nom" | iconv -f UTF-8 -t ASCII//TRANSLIT | tr 'A-Z' 'a-z' | tr -cs 'a-z0-9' '-')
+    rendre "personnage-${fichier%-}" --character "$index"
+done < <("$rendu" --list-characters)
+
 artefacts=build/Ondrise_artefacts/Release
 echo
 echo "Voix d'origine : demo/voix.wav"

@@ -1,4 +1,5 @@
 #include "commun/Signaux.h"
+#include "shell/OndriseProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -139,9 +140,53 @@ TEST_F (Rendu, MauvaisesEntrees)
     {
         juce::String message;
         EXPECT_NE (lancer (args, &message), 0) << args.joinIntoString (" ");
-        EXPECT_TRUE (message.contains (indice)) << message;
+        EXPECT_TRUE (message.contains (juce::String::fromUTF8 (indice))) << message;
         EXPECT_FALSE (sortie.exists()) << args.joinIntoString (" ");
     }
     EXPECT_EQ (dossier.getNumberOfChildFiles (juce::File::findFiles), 3) << "aucun fichier temporaire laissé";
     EXPECT_EQ (lireWav (entree).getNumSamples(), 4000) << "l'entrée est intacte";
+}
+
+TEST_F (Rendu, PersonnagesEtEtats)
+{
+    const auto entree = ecrireWav ("entree.wav", 1, 8000);
+    const auto sortie = dossier.getChildFile ("sortie.wav");
+    const auto etat = dossier.getChildFile ("geant.etat");
+    const auto e = entree.getFullPathName(), s = sortie.getFullPathName();
+
+    juce::String message;
+    ASSERT_EQ (lancer ({ e, "-o", s, "--character", "geant", "--param", "mix=40", "--save-state", etat.getFullPathName() }, &message), 0) << message;
+
+    OndriseProcessor relu;
+    juce::MemoryBlock bloc;
+    ASSERT_TRUE (etat.loadFileAsData (bloc));
+    relu.setStateInformation (bloc.getData(), (int) bloc.getSize());
+    const auto r = relu.lireReglages();
+    EXPECT_FLOAT_EQ (r.pitch, -7.0f);
+    EXPECT_FLOAT_EQ (r.formant, -6.0f);
+    EXPECT_FLOAT_EQ (r.mix, 40.0f) << "--param passe après le personnage";
+
+    // l'état sauvé se recharge, puis se réécrit à l'identique
+    const auto copie = dossier.getChildFile ("copie.etat");
+    ASSERT_EQ (lancer ({ e, "-o", s, "--state", etat.getFullPathName(), "--save-state", copie.getFullPathName() }), 0);
+    juce::MemoryBlock a, b;
+    etat.loadFileAsData (a);
+    copie.loadFileAsData (b);
+    EXPECT_EQ (a, b);
+
+    ASSERT_EQ (lancer ({ e, "-o", s, "--character", "9" }), 0);
+    ASSERT_EQ (lancer ({ e, "-o", s, "--character", "TAPE STOP" }), 0);
+
+    sortie.deleteFile();
+    ASSERT_NE (lancer ({ e, "-o", s, "--character", "Gargouille" }, &message), 0);
+    EXPECT_TRUE (message.contains (juce::String::fromUTF8 ("Géant")) && message.contains ("Tape Stop")) << message;
+    ASSERT_NE (lancer ({ e, "-o", s, "--character", "12" }), 0);
+    ASSERT_NE (lancer ({ e, "-o", s, "--state", e }, &message), 0);
+    EXPECT_TRUE (message.contains (juce::String::fromUTF8 ("état"))) << message;
+    ASSERT_NE (lancer ({ e, "-o", s, "--state", dossier.getChildFile ("absent").getFullPathName() }), 0);
+    EXPECT_FALSE (sortie.exists());
+
+    juce::String liste;
+    ASSERT_EQ (lancer ({ "--list-characters" }, &liste), 0);
+    EXPECT_EQ (juce::StringArray::fromLines (liste.trim()).size(), 12);
 }

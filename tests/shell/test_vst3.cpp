@@ -1,4 +1,5 @@
 #include "commun/Signaux.h"
+#include "shell/OndriseProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -80,4 +81,54 @@ TEST (HoteVst3, EtatLuEtRelu)
     instance->setStateInformation (etat.getData(), (int) etat.getSize());
     instance->setStateInformation ("VC2!", 4);
     instance->setStateInformation (nullptr, 0);
+}
+
+// Un personnage réglé par l'hôte, sauvé, puis rechargé dans une autre instance hébergée : mêmes
+// paramètres, même son.
+TEST (HoteVst3, EtatPasseDUneInstanceALAutre)
+{
+    OndriseProcessor local;
+    local.appliquerPersonnage (4);
+
+    auto a = chargerVst3(), b = chargerVst3();
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+    for (int i = 0; i < local.getParameters().size(); ++i)
+        a->getParameters()[i]->setValueNotifyingHost (local.getParameters()[i]->getValue());
+
+    juce::MemoryBlock etatA;
+    a->getStateInformation (etatA);
+    b->setStateInformation (etatA.getData(), (int) etatA.getSize());
+    // l'hôte apprend les nouvelles valeurs par le fil des messages
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    const auto& pa = a->getParameters();
+    const auto& pb = b->getParameters();
+    const auto& pl = local.getParameters();
+    for (int i = 0; i < pl.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ (pa[i]->getValue(), pl[i]->getValue()) << i;
+        EXPECT_FLOAT_EQ (pb[i]->getValue(), pl[i]->getValue()) << i;
+    }
+
+    const auto longueur = 512 * 40;
+    const auto bruit = signaux::bruit (longueur, 3u);
+    std::vector<juce::AudioBuffer<float>> sorties;
+    for (auto* instance : { a.get(), b.get() })
+    {
+        instance->prepareToPlay (44100.0, 512);
+        juce::AudioBuffer<float> buffer (2, longueur);
+        buffer.copyFrom (0, 0, bruit.data(), longueur);
+        buffer.copyFrom (1, 0, bruit.data(), longueur);
+        juce::MidiBuffer midi;
+        for (int debut = 0; debut < longueur; debut += 512)
+        {
+            juce::AudioBuffer<float> bloc (buffer.getArrayOfWritePointers(), 2, debut, 512);
+            instance->processBlock (bloc, midi);
+        }
+        sorties.push_back (buffer);
+    }
+    for (int i = 0; i < longueur; ++i)
+        ASSERT_EQ (sorties[0].getSample (0, i), sorties[1].getSample (0, i)) << i;
+    EXPECT_GT (sorties[0].getRMSLevel (0, 4096, longueur - 4096), 0.01f);
 }

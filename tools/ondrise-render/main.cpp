@@ -1,5 +1,6 @@
 // ondrise-render : fait passer un fichier audio dans le même OndriseProcessor qu'un hôte charge.
 #include "shell/OndriseProcessor.h"
+#include "shell/Personnages.h"
 #include "shell/TexteMotif.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -17,6 +18,12 @@ namespace
         juce::String message;
     };
 
+    // Les littéraux du programme sont en UTF-8.
+    juce::String operator""_u (const char* texte, size_t taille)
+    {
+        return juce::String::fromUTF8 (texte, (int) taille);
+    }
+
     const char* const aide = R"(usage : ondrise-render ENTREE -o SORTIE [options]
        ondrise-render --list-params
 
@@ -25,6 +32,10 @@ namespace
   --pattern TEXTE        motif du séquenceur, seize « actif,note,tape » joints par « ; »
   --tempo BPM            tempo de l'hôte simulé (défaut 120), qui joue depuis le temps 0
   --stopped              hôte à l'arrêt : le séquenceur tourne seul au tempo donné
+  --character NOM|N      applique un personnage avant les --param (« geant » trouve « Géant »)
+  --state FICHIER        charge un état sauvé (bloc d'état d'un hôte ou de --save-state)
+  --save-state FICHIER   écrit l'état après le rendu
+  --list-characters      liste les douze personnages
   --block N              taille des blocs (défaut 512)
   --bits 16|24|32f       format de sortie (défaut 24)
   --list-params          liste les dix-sept paramètres
@@ -40,12 +51,15 @@ namespace
         int bloc = 512;
         int bits = 24;
         bool listerParametres = false;
+        bool listerPersonnages = false;
+        std::optional<juce::String> personnage;
+        juce::File etat, sauverEtat;
     };
 
     juce::String suivant (const juce::StringArray& args, int& i)
     {
         if (i + 1 >= args.size())
-            throw Erreur { "il manque une valeur après " + args[i] };
+            throw Erreur { "il manque une valeur après "_u + args[i] };
         return args[++i];
     }
 
@@ -53,7 +67,7 @@ namespace
     {
         const auto t = texte.trim();
         if (! t.containsOnly ("0123456789+-.eE") || t.isEmpty())
-            throw Erreur { quoi + " : nombre attendu, pas « " + texte + " »" };
+            throw Erreur { quoi + " : nombre attendu, pas « "_u + texte + " »"_u };
         return t.getDoubleValue();
     }
 
@@ -70,13 +84,17 @@ namespace
             else if (a == "--stopped")               o.arrete = true;
             else if (a == "--block")                 o.bloc = (int) nombre (suivant (args, i), "--block");
             else if (a == "--list-params")           o.listerParametres = true;
+            else if (a == "--list-characters")       o.listerPersonnages = true;
+            else if (a == "--character")             o.personnage = suivant (args, i);
+            else if (a == "--state")                 o.etat = juce::File::getCurrentWorkingDirectory().getChildFile (suivant (args, i));
+            else if (a == "--save-state")            o.sauverEtat = juce::File::getCurrentWorkingDirectory().getChildFile (suivant (args, i));
             else if (a == "--bits")
             {
                 const auto b = suivant (args, i);
                 if (b == "16")       o.bits = 16;
                 else if (b == "24")  o.bits = 24;
                 else if (b == "32f") o.bits = 32;
-                else throw Erreur { "--bits : 16, 24 ou 32f, pas « " + b + " »" };
+                else throw Erreur { "--bits : 16, 24 ou 32f, pas « "_u + b + " »"_u };
             }
             else if (a == "-h" || a == "--help")
             {
@@ -88,19 +106,23 @@ namespace
             else if (o.entree == juce::File())
                 o.entree = juce::File::getCurrentWorkingDirectory().getChildFile (a);
             else
-                throw Erreur { "un seul fichier d'entrée, pas aussi « " + a + " »" };
+                throw Erreur { "un seul fichier d'entrée, pas aussi « "_u + a + " »"_u };
         }
 
-        if (o.listerParametres)
+        if (o.listerParametres || o.listerPersonnages)
             return o;
         if (o.entree == juce::File())
-            throw Erreur { "pas de fichier d'entrée (voir --help)" };
+            throw Erreur { "pas de fichier d'entrée (voir --help)"_u };
         if (o.sortie == juce::File())
             throw Erreur { "pas de fichier de sortie : -o SORTIE" };
         if (o.bloc < 1 || o.bloc > 1 << 20)
             throw Erreur { "--block : entre 1 et 1048576" };
         if (! (o.tempo > 20.0 && o.tempo < 400.0))
             throw Erreur { "--tempo : strictement entre 20 et 400 BPM" };
+        for (const auto& autre : { o.etat, o.sauverEtat })
+            if (autre != juce::File() && (autre.getLinkedTarget() == o.entree.getLinkedTarget()
+                                          || autre.getLinkedTarget() == o.sortie.getLinkedTarget()))
+                throw Erreur { "le fichier d'état ne peut pas être l'entrée ni la sortie audio"_u };
         return o;
     }
 
@@ -110,6 +132,66 @@ namespace
         if (p.getLabel().isNotEmpty())
             texte << " " << p.getLabel();
         return texte;
+    }
+
+    // « Géant », « geant » et « GEANT » désignent le même personnage.
+    juce::String sansAccents (const juce::String& texte)
+    {
+        static const juce::String avec = juce::String::fromUTF8 ("àâäáãåçéèêëíìîïñóòôöõúùûüýÿœæ");
+        static const char* const sans[] = { "a", "a", "a", "a", "a", "a", "c", "e", "e", "e", "e", "i", "i", "i", "i", "n",
+                                            "o", "o", "o", "o", "o", "u", "u", "u", "u", "y", "y", "oe", "ae" };
+        juce::String resultat;
+        for (const auto c : texte.toLowerCase())
+        {
+            const auto index = avec.indexOfChar (c);
+            resultat += index >= 0 ? juce::String (sans[index]) : juce::String::charToString (c);
+        }
+        return resultat;
+    }
+
+    int trouverPersonnage (const OndriseProcessor& processeur, const juce::String& nom)
+    {
+        const auto texte = nom.trim();
+        if (texte.containsOnly ("0123456789") && texte.isNotEmpty())
+        {
+            const auto index = texte.getIntValue();
+            if (index >= 0 && index < nombrePersonnages && texte.length() <= 2)
+                return index;
+        }
+        for (int i = 0; i < nombrePersonnages; ++i)
+            if (sansAccents (processeur.nomPersonnage (i)) == sansAccents (texte))
+                return i;
+
+        juce::StringArray noms;
+        for (int i = 0; i < nombrePersonnages; ++i)
+            noms.add (processeur.nomPersonnage (i));
+        throw Erreur { "personnage inconnu : « "_u + nom + " » ; au choix : "_u + noms.joinIntoString (", ") };
+    }
+
+    void listerPersonnages (const OndriseProcessor& processeur)
+    {
+        for (int i = 0; i < nombrePersonnages; ++i)
+            std::cout << i << "\t" << processeur.nomPersonnage (i) << "\t" << processeur.descriptionPersonnage (i) << "\n";
+    }
+
+    void chargerEtat (OndriseProcessor& processeur, const juce::File& fichier)
+    {
+        juce::MemoryBlock bloc;
+        if (! fichier.loadFileAsData (bloc))
+            throw Erreur { "état illisible : "_u + fichier.getFullPathName() };
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (bloc.getData(), (int) bloc.getSize());
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("ONDRISE"))
+            throw Erreur { "ce fichier n'est pas un état d'Ondrise : "_u + fichier.getFullPathName() };
+        processeur.setStateInformation (bloc.getData(), (int) bloc.getSize());
+    }
+
+    // Écrit d'abord dans un fichier temporaire, pour ne jamais laisser un fichier à moitié écrit.
+    void ecrireAtomiquement (const juce::File& cible, const juce::MemoryBlock& contenu)
+    {
+        juce::TemporaryFile temporaire (cible);
+        if (! temporaire.getFile().replaceWithData (contenu.getData(), contenu.getSize())
+            || ! temporaire.overwriteTargetFileWithTemporary())
+            throw Erreur { "impossible d'écrire "_u + cible.getFullPathName() };
     }
 
     void listerParametres (OndriseProcessor& processeur)
@@ -129,11 +211,11 @@ namespace
     {
         const auto id = reglage.upToFirstOccurrenceOf ("=", false, false).trim();
         if (! reglage.contains ("=") || id.isEmpty())
-            throw Erreur { "--param : ID=VALEUR attendu, pas « " + reglage + " »" };
+            throw Erreur { "--param : ID=VALEUR attendu, pas « "_u + reglage + " »"_u };
 
         auto* p = processeur.parametres().getParameter (id);
         if (p == nullptr)
-            throw Erreur { "paramètre inconnu : " + id + " (voir --list-params)" };
+            throw Erreur { "paramètre inconnu : "_u + id + " (voir --list-params)" };
 
         const auto texte = reglage.fromFirstOccurrenceOf ("=", false, false).trim();
         const auto& plage = p->getNormalisableRange();
@@ -186,7 +268,7 @@ namespace
     void rendre (const Options& o)
     {
         if (o.entree.getLinkedTarget() == o.sortie.getLinkedTarget())
-            throw Erreur { "la sortie ne peut pas être le fichier d'entrée" };
+            throw Erreur { "la sortie ne peut pas être le fichier d'entrée"_u };
         if (! o.entree.existsAsFile())
             throw Erreur { "fichier introuvable : " + o.entree.getFullPathName() };
 
@@ -198,18 +280,22 @@ namespace
 
         const auto canaux = (int) lecteur->numChannels;
         if (canaux < 1 || canaux > 2)
-            throw Erreur { "mono ou stéréo seulement, ce fichier a " + juce::String (canaux) + " canaux" };
+            throw Erreur { "mono ou stéréo seulement, ce fichier a "_u + juce::String (canaux) + " canaux" };
         if (lecteur->lengthInSamples > std::numeric_limits<int>::max() / 2)
             throw Erreur { "fichier trop long" };
 
         OndriseProcessor processeur;
+        if (o.etat != juce::File())
+            chargerEtat (processeur, o.etat);
+        if (o.personnage)
+            processeur.appliquerPersonnage (trouverPersonnage (processeur, *o.personnage));
         for (const auto& r : o.reglages)
             appliquerReglage (processeur, r);
         if (o.motif)
         {
             Motif motif = processeur.lireMotif();
             if (! texteEnMotif (o.motif->toStdString(), motif))
-                throw Erreur { "--pattern : seize pas « actif,note,tape » joints par « ; » attendus" };
+                throw Erreur { "--pattern : seize pas « actif,note,tape » joints par « ; » attendus"_u };
             processeur.reglerMotif (motif);
         }
 
@@ -249,17 +335,23 @@ namespace
         {
             std::unique_ptr<juce::OutputStream> flux = temporaire.getFile().createOutputStream();
             if (flux == nullptr)
-                throw Erreur { "impossible d'écrire dans " + o.sortie.getParentDirectory().getFullPathName() };
+                throw Erreur { "impossible d'écrire dans "_u + o.sortie.getParentDirectory().getFullPathName() };
 
             juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatWriter> ecrivain (
                 wav.createWriterFor (flux.get(), lecteur->sampleRate, (unsigned) canaux, o.bits, {}, 0));
             if (ecrivain == nullptr)
-                throw Erreur { "format de sortie refusé" };
+                throw Erreur { "format de sortie refusé"_u };
             flux.release();
 
             if (! ecrivain->writeFromAudioSampleBuffer (tout, latence, longueur) || ! ecrivain->flush())
-                throw Erreur { "écriture interrompue : " + o.sortie.getFullPathName() };
+                throw Erreur { "écriture interrompue : "_u + o.sortie.getFullPathName() };
+        }
+        if (o.sauverEtat != juce::File())
+        {
+            juce::MemoryBlock etat;
+            processeur.getStateInformation (etat);
+            ecrireAtomiquement (o.sauverEtat, etat);
         }
         if (! temporaire.overwriteTargetFileWithTemporary())
             throw Erreur { "impossible de remplacer " + o.sortie.getFullPathName() };
@@ -276,10 +368,13 @@ int main (int argc, char** argv)
     try
     {
         const auto options = lireOptions (args);
-        if (options.listerParametres)
+        if (options.listerParametres || options.listerPersonnages)
         {
             OndriseProcessor processeur;
-            listerParametres (processeur);
+            if (options.listerParametres)
+                listerParametres (processeur);
+            if (options.listerPersonnages)
+                listerPersonnages (processeur);
             return 0;
         }
         rendre (options);
