@@ -51,3 +51,7 @@ target_include_directories(Ondrise PUBLIC ${CMAKE_SOURCE_DIR}/source)
 target_include_directories(Ondrise INTERFACE $<TARGET_PROPERTY:Ondrise,INCLUDE_DIRECTORIES>)
 target_compile_definitions(Ondrise INTERFACE
     $<FILTER:$<TARGET_PROPERTY:Ondrise,COMPILE_DEFINITIONS>,EXCLUDE,JucePlugin_Build_|JUCE_SHARED_CODE>)
+
+# Le JUCE de Debian remplace l'URI LV2 par le nom du produit (une URI relative) avant de lire
+# JuceLV2Defines.h : on la donne au compilateur.
+target_compile_definitions(Ondrise_LV2 PRIVATE JucePlugin_LV2URI="urn:brimela:ondrise")
