@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
     juce::AudioProcessor::BusesLayout disposition (juce::AudioChannelSet entree, juce::AudioChannelSet sortie)
@@ -152,4 +154,66 @@ TEST (Processeur, ProcessBlockNAlloueRien)
         p.processBlock (buffer, midi);
     }
     EXPECT_EQ (compteur.nombre(), 0u);
+}
+
+namespace
+{
+    struct TeteEssai : juce::AudioPlayHead
+    {
+        bool repond = true;
+        std::optional<double> bpm, noires;
+        bool joue = false;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (! repond)
+                return {};
+            PositionInfo info;
+            info.setIsPlaying (joue);
+            if (bpm)
+                info.setBpm (*bpm);
+            if (noires)
+                info.setPpqPosition (*noires);
+            return info;
+        }
+    };
+}
+
+// Ce que l'hôte ne donne pas garde ses valeurs par défaut : 120 BPM, position 0.
+TEST (Processeur, TransportDeLHote)
+{
+    OndriseProcessor p;
+    auto* sequence = p.parametres().getParameter ("sequence");
+    sequence->setValueNotifyingHost (1.0f);
+    p.prepareToPlay (48000.0, 480);
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+    const auto bloc = [&] { buffer.clear(); p.processBlock (buffer, midi); };
+
+    bloc();
+    EXPECT_DOUBLE_EQ (p.moteurVoix().tempoCourant(), 120.0) << "sans tête de lecture";
+
+    TeteEssai tete;
+    p.setPlayHead (&tete);
+    tete.bpm = 97.0;
+    bloc();
+    EXPECT_DOUBLE_EQ (p.moteurVoix().tempoCourant(), 97.0);
+
+    tete.bpm.reset();
+    tete.noires = 3.0;
+    bloc();
+    EXPECT_DOUBLE_EQ (p.moteurVoix().tempoCourant(), 120.0) << "une position sans tempo ramène 120";
+
+    // en lecture, la position de l'hôte fixe le pas : noire 3 = pas 12 en doubles-croches ; la sortie
+    // entendue a 2048 échantillons de retard, soit 0,085 noire à 120 BPM
+    tete.joue = true;
+    tete.noires = 3.0 + 2048.0 / 48000.0 * 2.0;
+    bloc();
+    EXPECT_EQ (p.moteurVoix().pasCourant(), 12);
+
+    tete.repond = false;
+    tete.bpm = 200.0;
+    bloc();
+    EXPECT_DOUBLE_EQ (p.moteurVoix().tempoCourant(), 120.0) << "une tête muette laisse le tempo";
+    p.setPlayHead (nullptr);
 }
