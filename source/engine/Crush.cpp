@@ -1,5 +1,7 @@
 #include "Crush.h"
 
+#include "Lissage.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +19,8 @@ void Crush::horloge (float c) noexcept
     captureCourante = compteur >= tenue;
     if (captureCourante)
         compteur -= tenue;
-    pas = std::exp2 (15.0f - 12.0f * c);
+    if (c > seuilEtage)
+        pas = std::exp2 (15.0f - 12.0f * c);
 }
 
 float Crush::traiter (int canal, float v, float c) noexcept
