@@ -9,7 +9,8 @@ namespace
 {
     constexpr double deuxPi = 6.283185307179586;
     constexpr double frequenceOndulation = 0.8;
-    constexpr double intervalleHasard = 0.0625 / 7.0;   // en secondes, fois 16 échantillons par décompte
+    // un tirage par septième de seconde, compté en mises à jour de 16 échantillons
+    constexpr double intervalleHasard = 0.0625 / 7.0;
     constexpr int periodeMiseAJour = 16;
     constexpr int masque = SousLEau::longueurLigne - 1;
 }

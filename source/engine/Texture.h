@@ -19,7 +19,6 @@ public:
 
     void finEchantillon() noexcept;
 
-    const SousLEau& eau() const noexcept { return sousLEau; }
     float gainCompensation() const noexcept { return compensation.gain(); }
 
 private:

@@ -79,7 +79,7 @@ TEST_P (Segment, RetardEnFinDePasPuisFondu)
 }
 
 INSTANTIATE_TEST_SUITE_P (Bande, Segment, ::testing::Values (tapeStop, tapeStart),
-                          [] (const auto& info) { return std::string (info.param == tapeStop ? "Stop" : "Start"); });
+                          [] (const auto& cas) { return std::string (cas.param == tapeStop ? "Stop" : "Start"); });
 
 // Deux pas Tape Stop voisins : le second repart à pleine vitesse, fondu de 6 ms depuis le
 // retard final du premier.

@@ -145,7 +145,9 @@ TEST (Sequenceur, HoteArreteContinuepuisRevientAuPasZero)
             const auto attendu = (40 + (int) std::floor ((double) ecoules / pasDe100)) % nombrePas;
             const auto bord = std::abs (std::remainder ((double) ecoules, pasDe100)) < 1.0;
             if (! bord)
+            {
                 ASSERT_EQ (sequenceur.pasA (i, motif).index, attendu) << ecoules;
+            }
         }
         sequenceur.finBloc (480);
     }
@@ -432,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P (Sequenceur, Bornes, ::testing::Values (
     CasBorne { "eau",         [] (Reglages& r, bool h) { r.eau = h ? 1e30f : 100.0f; } },
     CasBorne { "mix",         [] (Reglages& r, bool h) { r.mix = h ? 130.0f : 100.0f; } },
     CasBorne { "sortie",      [] (Reglages& r, bool h) { r.sortie = h ? 40.0f : 12.0f; } }),
-    [] (const auto& info) { return std::string (info.param.nom); });
+    [] (const auto& cas) { return std::string (cas.param.nom); });
 
 // Valeurs non finies et extrêmes partout, hôte compris : la sortie reste finie.
 TEST (Sequenceur, ReglagesNonFinisDonnentUneSortieFinie)
