@@ -159,6 +159,12 @@ TEST (Sequenceur, HoteArreteContinuepuisRevientAuPasZero)
     sequenceur.debutBloc (r, t);
     EXPECT_EQ (sequenceur.pasA (0, motif).index, 0);
     EXPECT_DOUBLE_EQ (sequenceur.pasA (0, motif).position, 0.0);
+
+    // une nouvelle préparation repart du temps 0 et garde le tempo
+    sequenceur.finBloc (1000);
+    sequenceur.preparer (48000.0);
+    EXPECT_EQ (sequenceur.temps(), 0.0);
+    EXPECT_EQ (sequenceur.tempo(), 100.0);
 }
 
 // Seuls les tempos strictement entre 20 et 400 BPM sont pris ; les autres laissent le précédent.
@@ -432,6 +438,8 @@ INSTANTIATE_TEST_SUITE_P (Sequenceur, Bornes, ::testing::Values (
     CasBorne { "drive",       [] (Reglages& r, bool h) { r.drive = h ? 250.0f : 100.0f; } },
     CasBorne { "crush",       [] (Reglages& r, bool h) { r.crush = h ? -1.0f : 0.0f; } },
     CasBorne { "eau",         [] (Reglages& r, bool h) { r.eau = h ? 1e30f : 100.0f; } },
+    CasBorne { "robot",       [] (Reglages& r, bool h) { r.robot = h ? 1e9f : 100.0f; } },
+    CasBorne { "ring",        [] (Reglages& r, bool h) { r.ring = h ? -20.0f : 0.0f; } },
     CasBorne { "mix",         [] (Reglages& r, bool h) { r.mix = h ? 130.0f : 100.0f; } },
     CasBorne { "sortie",      [] (Reglages& r, bool h) { r.sortie = h ? 40.0f : 12.0f; } }),
     [] (const auto& cas) { return std::string (cas.param.nom); });
