@@ -60,12 +60,15 @@ void SousLEau::nouveauxCoefficients (float e) noexcept
 
 void SousLEau::debutEchantillon (int i, float e) noexcept
 {
-    if (e > seuilEtage && i % periodeMiseAJour == 0)
-        nouveauxCoefficients (e);
-
     phase += deuxPi * frequenceOndulation / sampleRate;
     if (phase > deuxPi)
         phase -= deuxPi;
+
+    if (e <= seuilEtage)
+        return;
+
+    if (i % periodeMiseAJour == 0)
+        nouveauxCoefficients (e);
     // Au creux de l'ondulation, le glouglou peut rendre le retard négatif : la lecture
     // passerait devant l'écriture, dans la voix la plus ancienne de la ligne. On le tient à 0.
     retardEchantillons = std::max (0.0, (std::sin (phase) + 1.0 + 0.3 * gargouille) * (0.0025 * sampleRate) * e);
