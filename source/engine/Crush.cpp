@@ -20,13 +20,13 @@ void Crush::horloge (float c) noexcept
     if (captureCourante)
         compteur -= tenue;
     if (c > seuilEtage)
-        pas = std::exp2 (15.0f - 12.0f * c);
+        nbNiveaux = std::exp2 (15.0f - 12.0f * c);
 }
 
 float Crush::traiter (int canal, float v, float c) noexcept
 {
     auto& tenue = tenues[(std::size_t) canal];
     if (captureCourante)
-        tenue = std::round (v * pas) / pas;
+        tenue = std::round (v * nbNiveaux) / nbNiveaux;
     return v + (tenue - v) * std::min (5.0f * c, 1.0f);
 }

@@ -15,11 +15,11 @@ public:
     float traiter (int canal, float v, float quantite) noexcept;
 
     bool capture() const noexcept { return captureCourante; }
-    float niveaux() const noexcept { return pas; }
+    float niveaux() const noexcept { return nbNiveaux; }
 
 private:
     std::vector<float> tenues;
     double compteur = 0.0;
-    float pas = 32768.0f;      // niveaux Q par unité
+    float nbNiveaux = 32768.0f;   // Q, niveaux par unité
     bool captureCourante = false;
 };
