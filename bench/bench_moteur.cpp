@@ -16,11 +16,23 @@ namespace
         parametre->setValueNotifyingHost (parametre->convertTo0to1 (reel));
     }
 
+    // « Stutter » avec une bande sur deux pas, pour que le séquenceur fasse tout son travail.
+    Motif motifSequence()
+    {
+        Motif motif;
+        for (const auto k : { 2, 5, 10, 12 })
+            motif[(size_t) k].actif = false;
+        motif[3].tape = tapeStop;
+        motif[7].tape = tapeStart;
+        return motif;
+    }
+
     void processBlock (benchmark::State& etat, std::initializer_list<std::pair<const char*, float>> reglages)
     {
         OndriseProcessor p;
         for (const auto& [id, valeur] : reglages)
             reglerParametre (p, id, valeur);
+        p.reglerMotif (motifSequence());
         p.prepareToPlay (frequence, bloc);
 
         std::mt19937 gen (1);
@@ -46,5 +58,12 @@ namespace
 }
 
 BENCHMARK_CAPTURE (processBlock, repos, {})->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, textures, { { "drive", 60.0f }, { "crush", 40.0f }, { "eau", 80.0f } })
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, sequenceur, { { "sequence", 1.0f }, { "vitesse", 3.0f }, { "gate", 55.0f } })
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlock, textures_et_sequenceur, { { "drive", 60.0f }, { "crush", 40.0f }, { "eau", 80.0f },
+                                                           { "sequence", 1.0f }, { "vitesse", 3.0f }, { "gate", 55.0f } })
+    ->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

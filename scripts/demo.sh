@@ -21,6 +21,11 @@ rendre() {
 echo "Rendus :"
 rendre repos
 rendre moitie-seche --param mix=50 --param sortie=-3
+rendre sequence-stutter --tempo 120 --param sequence=on --param gate=55 --param douceur=5 \
+    --pattern "1,0,0;1,0,0;0,0,0;1,0,0;1,0,0;0,0,0;1,0,0;1,0,0;1,0,0;1,0,0;0,0,0;1,0,0;0,0,0;1,0,0;1,0,0;1,0,0"
+rendre tape-stop --tempo 120 --param sequence=on --param vitesse=1/4 --param gate=100 --param douceur=10 \
+    --pattern "1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1"
+rendre noye-ecrase --param eau=85 --param crush=45 --param drive=20
 
 echo "Personnages :"
 while IFS=$'\t' read -r index nom _; do

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Compensation.h"
+#include "Crush.h"
 #include "Lissage.h"
+#include "SousLEau.h"
 
 // Drive, bitcrush, sous l'eau et la compensation de niveau qui les suit.
 class Texture
@@ -15,4 +18,15 @@ public:
     float traiter (int canal, float avantAnneau, float voix) noexcept;
 
     void finEchantillon() noexcept;
+
+    float gainCompensation() const noexcept { return compensation.gain(); }
+
+private:
+    Crush crush;
+    SousLEau sousLEau;
+    Compensation compensation;
+
+    float drive = 0.0f, ecrasement = 0.0f, immersion = 0.0f;
+    float poids = 0.0f;             // poids de la compensation
+    double puissanceAvant = 0.0, puissanceApres = 0.0;
 };

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Sous l'eau : passe-bas résonant dont la coupure glougloute au hasard, derrière un retard
+// qui ondule à 0,8 Hz.
+class SousLEau
+{
+public:
+    void preparer (double sampleRate, int numChannels);      // alloue ; la graine continue
+
+    // Avant les canaux ; i compte depuis le premier échantillon du bloc.
+    void debutEchantillon (int i, float quantite) noexcept;
+    float traiter (int canal, float v, float quantite) noexcept;
+    void finEchantillon() noexcept;
+
+    static constexpr int longueurLigne = 4096;
+
+    float coupure() const noexcept  { return frequenceCoupure; }
+    float resonance() const noexcept { return q; }
+    float glouglou() const noexcept  { return gargouille; }
+    double retard() const noexcept   { return retardEchantillons; }
+
+private:
+    void nouveauxCoefficients (float quantite) noexcept;
+
+    struct Filtre
+    {
+        float z1 = 0.0f, z2 = 0.0f;
+    };
+
+    double sampleRate = 44100.0;
+    std::vector<Filtre> filtres;
+    std::vector<std::vector<float>> lignes;
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;   // partagés par les canaux
+    float frequenceCoupure = 16000.0f;
+    float q = 0.707f;
+    int ecriture = 0;
+    double phase = 0.0;
+    double retardEchantillons = 0.0;
+    float gargouille = 0.0f, cible = 0.0f;
+    int decompte = 0;
+    uint32_t graine = 12345u;   // jamais remise : le hasard suit le moteur toute sa vie
+};
