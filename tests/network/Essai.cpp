@@ -58,7 +58,7 @@ namespace essai
 
     bool PairBrut::accepter (int delaiMs)
     {
-        if (ecoute.waitUntilReady (true, delaiMs) != 1)
+        if (! attendre ([this] { return ecoute.waitUntilReady (true, 0) == 1; }, delaiMs))
             return false;
         socket.reset (ecoute.waitForNextConnection());
         return socket != nullptr;
@@ -75,13 +75,25 @@ namespace essai
         return ecrireOctets (trame.getData(), trame.getSize());
     }
 
+    // Le fil des messages tourne pendant l'attente : les rappels du chef ou du membre y passent.
     bool PairBrut::lireExactement (void* destination, size_t taille, int delaiMs)
     {
         auto* o = static_cast<char*> (destination);
+        const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) delaiMs;
         while (taille > 0)
         {
-            if (socket == nullptr || socket->waitUntilReady (true, delaiMs) != 1)
+            if (socket == nullptr || juce::Time::getMillisecondCounter() >= fin)
                 return false;
+
+            const auto pret = socket->waitUntilReady (true, 0);
+            if (pret < 0)
+                return false;
+            if (pret == 0)
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+                continue;
+            }
+
             const auto n = socket->read (o, (int) taille, false);
             if (n <= 0)
                 return false;
@@ -109,9 +121,11 @@ namespace essai
         const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) delaiMs;
         while (juce::Time::getMillisecondCounter() < fin)
         {
-            const auto pret = socket->waitUntilReady (true, 50);
+            const auto pret = socket->waitUntilReady (true, 0);
             if (pret < 0)
                 return true;
+            if (pret == 0)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
             if (pret == 1)
             {
                 char octet;
