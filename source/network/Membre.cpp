@@ -80,6 +80,7 @@ namespace brimela::reseau
     {
         while (! threadShouldExit())
         {
+            verifierLiaison();
             if (connecte)
             {
                 annoncerParametres();
@@ -121,6 +122,15 @@ namespace brimela::reseau
             }
         }
         return false;
+    }
+
+    // La perte est annoncée sur le fil des messages ; si elle y arrive avant que ce fil ait noté
+    // la connexion, ou si ce fil ne tourne pas, le membre la voit quand même ici.
+    void Membre::verifierLiaison()
+    {
+        const std::lock_guard<std::mutex> garde (verrou);
+        if (connexion == nullptr || ! connexion->isConnected())
+            connecte = false;
     }
 
     void Membre::annoncerParametres()

@@ -36,6 +36,7 @@ namespace brimela::reseau
 
         void run() override;
         bool essayerPorts();
+        void verifierLiaison();
         void annoncerParametres();
 
         const juce::String plugin, role, version;

@@ -238,3 +238,20 @@ TEST (Membre, SansChefLInstanceSeConstruitEtSeDetruitVite)
         OndriseProcessor p;
     EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 2000u);
 }
+
+// Sans fil des messages qui tourne, la perte ne peut arriver par connectionLost : le membre la voit seul.
+TEST (Membre, VoitLaPerteSansLeFilDesMessages)
+{
+    juce::StreamingSocket ecoute;
+    ASSERT_TRUE (ecoute.createListener (essai::port (0), "127.0.0.1"));
+    OndriseProcessor p;
+
+    for (int connexion = 0; connexion < 2; ++connexion)
+    {
+        ASSERT_EQ (ecoute.waitUntilReady (true, delaiMs), 1) << connexion;
+        std::unique_ptr<juce::StreamingSocket> membre (ecoute.waitForNextConnection());
+        ASSERT_NE (membre, nullptr);
+        char entete[8];
+        EXPECT_EQ (membre->read (entete, sizeof (entete), true), 8) << "le bonjour";
+    }
+}
