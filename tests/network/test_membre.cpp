@@ -172,6 +172,9 @@ TEST (Membre, ReglerValeurBorneeA01)
         regler (c, essai::objet ({ { "type", "regler" }, { "parametre", "mix" }, { "valeur", valeur } }));
         EXPECT_TRUE (essai::attendre ([&] { return brut (p, "mix") == attendu; })) << valeur;
     }
+
+    regler (c, essai::objet ({ { "type", "regler" }, { "parametre", "gate" } }));
+    EXPECT_TRUE (essai::attendre ([&] { return brut (p, "gate") == 5.0f; })) << "ni brut ni valeur : valeur 0";
 }
 
 TEST (Membre, InconnuEtIllisibleNeChangentRien)
