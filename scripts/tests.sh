@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installe, construit et lance tous les tests (les tests d'interface sous Xvfb).
+# Installe, construit et lance tous les tests (les tests d'interface sous Xvfb), puis les refait
+# sous AddressSanitizer/UndefinedBehaviorSanitizer et, pour le réseau, sous ThreadSanitizer.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
@@ -7,16 +8,27 @@ cd "$racine"
 bash scripts/installer.sh
 bash scripts/construire.sh
 
+export CCACHE_BASEDIR="$racine"
+
 lancer_ctest() {
-    (cd "$1" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j2 --timeout 900)
+    local dossier="$1"; shift
+    xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$dossier" --output-on-failure -j2 --timeout 900 "$@"
+}
+
+# Construit seulement les cibles données, dans un dossier à part, avec un sanitizer.
+construire_avec() {
+    local dossier="$1" sanitizer="$2"; shift 2
+    local journal="$dossier.log"
+    cmake -S . -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDRISE_SANITIZE="$sanitizer" \
+          -DONDRISE_BENCH=OFF > "$journal" 2>&1 || { cat "$journal"; exit 1; }
+    cmake --build "$dossier" -j"$(nproc)" --target "$@" >> "$journal" 2>&1 || { tail -n 80 "$journal"; exit 1; }
 }
 
 lancer_ctest build
 
-# Une seconde fois sous AddressSanitizer et UndefinedBehaviorSanitizer (tests seulement).
-export CCACHE_BASEDIR="$racine"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDRISE_SANITIZE=address \
-      -DONDRISE_BENCH=OFF > build-asan.log 2>&1 || { cat build-asan.log; exit 1; }
-cibles=$(cmake --build build-asan --target help | sed -n 's/^\(tests_[a-z]*\):.*/\1/p')
-cmake --build build-asan -j"$(nproc)" --target $cibles
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 lancer_ctest build-asan
+cibles=$(cmake --build build --target help | sed -n 's/^\(tests_[a-z]*\):.*/\1/p')
+construire_avec build-asan address $cibles
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 lancer_ctest build-asan
+
+construire_avec build-tsan thread tests_network
+TSAN_OPTIONS=halt_on_error=1 lancer_ctest build-tsan -L network

@@ -1,5 +1,6 @@
 #include "OndriseProcessor.h"
 
+#include "network/EntreeParametre.h"
 #include "shell/TexteMotif.h"
 
 #include <cmath>
@@ -25,6 +26,7 @@ OndriseProcessor::OndriseProcessor()
         valeursBrutes[k] = arbre.getRawParameterValue (ids::tous[k]);
 
     ecrireProprietePas();
+    brancherMembre();
 }
 
 OndriseProcessor::~OndriseProcessor() = default;
@@ -117,7 +119,47 @@ bool OndriseProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 void OndriseProcessor::updateTrackProperties (const TrackProperties& properties)
 {
-    juce::ignoreUnused (properties);
+    if (properties.name.isNotEmpty())
+        membre.changerPiste (properties.name);
+}
+
+// --- Réseau des instances ---
+
+void OndriseProcessor::brancherMembre()
+{
+    membre.logiciel = juce::PluginHostType().getHostDescription();
+    membre.obtenirParametres = [this] { return brimela::reseau::listeParametres (getParameters()); };
+    membre.reglerValeur = [this] (const juce::String& id, float valeur) { reglerValeurReseau (id, valeur); };
+    membre.reglerBrut = [this] (const juce::String& id, float brut) { reglerBrutReseau (id, brut); };
+
+    if (! membre.isThreadRunning())
+        membre.startThread (juce::Thread::Priority::low);
+}
+
+// Un geste complet par réglage, pour que l'hôte l'enregistre comme un geste de l'utilisateur.
+// Une valeur NaN ne se borne pas : elle ne change rien.
+void OndriseProcessor::reglerValeurReseau (const juce::String& id, float valeur)
+{
+    auto* p = arbre.getParameter (id);
+    if (p == nullptr || std::isnan (valeur))
+        return;
+
+    p->beginChangeGesture();
+    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, valeur));
+    p->endChangeGesture();
+}
+
+void OndriseProcessor::reglerBrutReseau (const juce::String& id, float brut)
+{
+    auto* p = arbre.getParameter (id);
+    if (p == nullptr || std::isnan (brut))
+        return;
+
+    const auto& plage = p->getNormalisableRange();
+    const auto borne = plage.snapToLegalValue (juce::jlimit (plage.start, plage.end, brut));
+    p->beginChangeGesture();
+    p->setValueNotifyingHost (plage.convertTo0to1 (borne));
+    p->endChangeGesture();
 }
 
 // --- Motif ---

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/MoteurVoix.h"
+#include "network/Membre.h"
 #include "shell/Parametres.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -41,6 +42,7 @@ public:
 
     juce::AudioProcessorValueTreeState& parametres() noexcept { return arbre; }
     const MoteurVoix& moteurVoix() const noexcept             { return moteur; }
+    brimela::reseau::Membre& membreReseau() noexcept          { return membre; }
 
     Reglages lireReglages() const noexcept;
 
@@ -56,9 +58,14 @@ public:
 private:
     static BusesProperties bus();
     void ecrireProprietePas();
+    void brancherMembre();
+    void reglerValeurReseau (const juce::String& id, float valeur);
+    void reglerBrutReseau (const juce::String& id, float brut);
 
     juce::AudioProcessorValueTreeState arbre;
     MoteurVoix moteur;
+    // Déclaré après le moteur : détruit le premier, son fil arrêté avant tout le reste.
+    brimela::reseau::Membre membre { "Ondrise", "plugin", "1.0.0" };
 
     std::array<std::atomic<float>*, std::size (ids::tous)> valeursBrutes {};
     int latenceAnnoncee = 0;

@@ -1,0 +1,260 @@
+#include "Essai.h"
+
+#include "network/Chef.h"
+#include "network/Messages.h"
+#include "shell/OndriseProcessor.h"
+
+#include <gtest/gtest.h>
+
+using brimela::reseau::Chef;
+
+namespace
+{
+    constexpr int delaiMs = 6000;
+
+    // Un chef d'essai qui compte ses changements.
+    struct ChefEssai
+    {
+        explicit ChefEssai (int decalage)
+        {
+            chef.surChangement = [this] { ++changements; };
+            ecoute = chef.ecouter (essai::port (decalage));
+        }
+
+        const Chef::FicheMembre* premiere() const
+        {
+            return chef.fiches().empty() ? nullptr : &chef.fiches().begin()->second;
+        }
+
+        Chef::Client* client() const
+        {
+            return chef.fiches().empty() ? nullptr : chef.fiches().begin()->first;
+        }
+
+        bool attendreBonjour()
+        {
+            return essai::attendre ([this] { return premiere() != nullptr && premiere()->plugin.isNotEmpty(); }, delaiMs);
+        }
+
+        Chef chef;
+        int changements = 0;
+        bool ecoute = false;
+    };
+
+    struct Gestes : juce::AudioProcessorListener
+    {
+        int debuts = 0, fins = 0, changements = 0;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changements; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++debuts; }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++fins; }
+    };
+
+    float brut (OndriseProcessor& p, const char* id)
+    {
+        return p.parametres().getRawParameterValue (id)->load();
+    }
+
+    void regler (ChefEssai& c, juce::var message)
+    {
+        ASSERT_TRUE (c.chef.envoyer (c.client(), message));
+    }
+
+    // Laisse passer plus de deux relevés du membre (toutes les 250 ms).
+    void laisserPasserDeuxReleves()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+    }
+}
+
+TEST (Membre, SeConnecteApresTroisRefusSansPause)
+{
+    ChefEssai c (3);
+    ASSERT_TRUE (c.ecoute);
+
+    const auto debut = juce::Time::getMillisecondCounter();
+    OndriseProcessor p;
+    ASSERT_TRUE (essai::attendre ([&c] { return c.premiere() != nullptr; }, delaiMs));
+
+    // La pause de 2000 ms ne suit qu'un cycle où les six ports ont refusé.
+    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 1500u);
+    ASSERT_TRUE (c.attendreBonjour());
+    EXPECT_EQ (c.premiere()->id, p.membreReseau().identifiant());
+    EXPECT_EQ (c.premiere()->plugin, "Ondrise");
+    EXPECT_EQ (c.premiere()->role, "plugin");
+    EXPECT_EQ (c.premiere()->version, "1.0.0");
+    EXPECT_EQ (c.premiere()->parametres.size(), 17);
+}
+
+TEST (Membre, ParametresSeulementQuandLaListeChange)
+{
+    ChefEssai c (0);
+    OndriseProcessor p;
+    ASSERT_TRUE (c.attendreBonjour());
+
+    laisserPasserDeuxReleves();
+    EXPECT_EQ (c.changements, 1) << "le bonjour compte comme annoncé";
+
+    auto* pitch = p.parametres().getParameter ("pitch");
+    pitch->setValueNotifyingHost (pitch->convertTo0to1 (7.0f));
+    ASSERT_TRUE (essai::attendre ([&c] { return c.changements == 2; }, delaiMs));
+    laisserPasserDeuxReleves();
+    EXPECT_EQ (c.changements, 2) << "un seul « parametres » pour un mouvement";
+    EXPECT_EQ (c.premiere()->parametres[0].getProperty ("texte", {}).toString(), "+7 st");
+
+    const auto avant = pitch->getValue();
+    pitch->setValueNotifyingHost (0.9f);
+    pitch->setValueNotifyingHost (avant);
+    laisserPasserDeuxReleves();
+    EXPECT_EQ (c.changements, 2) << "aller et retour entre deux relevés : rien";
+}
+
+TEST (Membre, PisteEnvoyeeUneFois)
+{
+    ChefEssai c (1);
+    OndriseProcessor p;
+    ASSERT_TRUE (c.attendreBonjour());
+    EXPECT_EQ (c.premiere()->piste, "");
+
+    p.updateTrackProperties ({ juce::String::fromUTF8 ("Voix « lead »"), {} });
+    ASSERT_TRUE (essai::attendre ([&c] { return c.changements == 2; }, delaiMs));
+    EXPECT_EQ (c.premiere()->piste, juce::String::fromUTF8 ("Voix « lead »"));
+
+    p.updateTrackProperties ({ juce::String::fromUTF8 ("Voix « lead »"), {} });
+    p.updateTrackProperties ({ {}, juce::Colours::red });
+    laisserPasserDeuxReleves();
+    EXPECT_EQ (c.changements, 2);
+    EXPECT_EQ (c.premiere()->piste, juce::String::fromUTF8 ("Voix « lead »"));
+}
+
+TEST (Membre, PisteChangeeHorsConnexionPorteeParLeBonjour)
+{
+    OndriseProcessor p;
+    p.updateTrackProperties ({ "Basse", {} });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    ASSERT_FALSE (p.membreReseau().estConnecte());
+
+    ChefEssai c (5);
+    ASSERT_TRUE (c.attendreBonjour());
+    EXPECT_EQ (c.premiere()->piste, "Basse");
+    EXPECT_EQ (c.changements, 1);
+}
+
+TEST (Membre, ReglerBrutAuDelaDeLaPlageDonneLeMaximumEnUnGeste)
+{
+    ChefEssai c (0);
+    OndriseProcessor p;
+    Gestes gestes;
+    p.addListener (&gestes);
+    ASSERT_TRUE (c.attendreBonjour());
+
+    regler (c, essai::objet ({ { "type", "regler" }, { "parametre", "pitch" }, { "brut", 99.0 }, { "valeur", 0.0 } }));
+    ASSERT_TRUE (essai::attendre ([&] { return gestes.fins == 1; }));
+    EXPECT_EQ (brut (p, "pitch"), 24.0f);
+    EXPECT_EQ (gestes.debuts, 1);
+    EXPECT_EQ (gestes.changements, 1);
+
+    regler (c, essai::objet ({ { "type", "regler" }, { "parametre", "sortie" }, { "brut", "-3.46" } }));
+    ASSERT_TRUE (essai::attendre ([&] { return gestes.fins == 2; }));
+    EXPECT_NEAR (brut (p, "sortie"), -3.5f, 1e-4f) << "texte numérique lu comme un nombre, calé sur le pas";
+    p.removeListener (&gestes);
+}
+
+TEST (Membre, ReglerValeurBorneeA01)
+{
+    ChefEssai c (0);
+    OndriseProcessor p;
+    ASSERT_TRUE (c.attendreBonjour());
+
+    const std::pair<double, float> cas[] = { { 1.7, 100.0f }, { -3.0, 0.0f }, { 0.5, 50.0f } };
+    for (const auto& [valeur, attendu] : cas)
+    {
+        regler (c, essai::objet ({ { "type", "regler" }, { "parametre", "mix" }, { "valeur", valeur } }));
+        EXPECT_TRUE (essai::attendre ([&] { return brut (p, "mix") == attendu; })) << valeur;
+    }
+
+    regler (c, essai::objet ({ { "type", "regler" }, { "parametre", "gate" } }));
+    EXPECT_TRUE (essai::attendre ([&] { return brut (p, "gate") == 5.0f; })) << "ni brut ni valeur : valeur 0";
+}
+
+TEST (Membre, InconnuEtIllisibleNeChangentRien)
+{
+    essai::PairBrut chef;
+    ASSERT_TRUE (chef.ecouter (essai::port (0)));
+    OndriseProcessor p;
+    ASSERT_TRUE (chef.accepter (delaiMs));
+    juce::var bonjour;
+    ASSERT_TRUE (chef.lireMessage (bonjour, delaiMs));
+    EXPECT_EQ (bonjour.getProperty ("type", {}).toString(), "bonjour");
+
+    const auto etat = [&p] { juce::MemoryBlock m; p.getStateInformation (m); return m; };
+    const auto avant = etat();
+
+    chef.ecrireMessage (essai::objet ({ { "type", "regler" }, { "parametre", "inconnu" }, { "brut", 3.0 } }));
+    chef.ecrireMessage (essai::objet ({ { "type", "regler" }, { "brut", 3.0 } }));
+    chef.ecrireMessage (essai::objet ({ { "type", "regler" }, { "parametre", "pitch" }, { "brut", "nan" } }));
+    chef.ecrireMessage (essai::objet ({ { "type", "bienvenue" } }));
+    chef.ecrireMessage (essai::objet ({ { "type", "autre" }, { "parametre", "pitch" }, { "brut", 3.0 } }));
+    for (const auto* illisible : { "{\"type\": \"regler\", \"parametre\": \"pitch\", \"brut\": 3", "\xff\xfe", "[[[[" })
+    {
+        const auto trame = brimela::reseau::encoderTrame (juce::MemoryBlock (illisible, strlen (illisible)));
+        chef.ecrireOctets (trame.getData(), trame.getSize());
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_EQ (etat(), avant);
+
+    chef.ecrireMessage (essai::objet ({ { "type", "regler" }, { "parametre", "drive" }, { "brut", 40 } }));
+    EXPECT_TRUE (essai::attendre ([&p] { return brut (p, "drive") == 40.0f; })) << "le membre sert encore";
+    EXPECT_TRUE (p.membreReseau().estConnecte());
+}
+
+TEST (Membre, NouveauBonjourQuandLeChefRevient)
+{
+    OndriseProcessor p;
+    {
+        ChefEssai c (2);
+        ASSERT_TRUE (c.attendreBonjour());
+    }
+    ASSERT_TRUE (essai::attendre ([&p] { return ! p.membreReseau().estConnecte(); }, delaiMs));
+
+    p.updateTrackProperties ({ "Choeurs", {} });
+    ChefEssai retour (2);
+    ASSERT_TRUE (retour.attendreBonjour());
+    EXPECT_EQ (retour.premiere()->id, p.membreReseau().identifiant());
+    EXPECT_EQ (retour.premiere()->piste, "Choeurs");
+}
+
+TEST (Membre, DestructionPendantLaPauseRevientVite)
+{
+    auto p = std::make_unique<OndriseProcessor>();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+
+    const auto debut = juce::Time::getMillisecondCounter();
+    p.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 1000u) << "la pause de 2000 ms est interrompue";
+}
+
+TEST (Membre, SansChefLInstanceSeConstruitEtSeDetruitVite)
+{
+    const auto debut = juce::Time::getMillisecondCounter();
+    for (int i = 0; i < 5; ++i)
+        OndriseProcessor p;
+    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 2000u);
+}
+
+// Sans fil des messages qui tourne, la perte ne peut arriver par connectionLost : le membre la voit seul.
+TEST (Membre, VoitLaPerteSansLeFilDesMessages)
+{
+    juce::StreamingSocket ecoute;
+    ASSERT_TRUE (ecoute.createListener (essai::port (0), "127.0.0.1"));
+    OndriseProcessor p;
+
+    for (int connexion = 0; connexion < 2; ++connexion)
+    {
+        ASSERT_EQ (ecoute.waitUntilReady (true, delaiMs), 1) << connexion;
+        std::unique_ptr<juce::StreamingSocket> membre (ecoute.waitForNextConnection());
+        ASSERT_NE (membre, nullptr);
+        char entete[8];
+        EXPECT_EQ (membre->read (entete, sizeof (entete), true), 8) << "le bonjour";
+    }
+}

@@ -1,0 +1,266 @@
+#include "Pilote.h"
+
+#include "network/Json.h"
+
+#include <cmath>
+#include <iostream>
+#include <optional>
+
+namespace
+{
+    struct Erreur
+    {
+        juce::String message;
+    };
+
+    const char* const aide = R"(commandes :
+  list                    les instances connectées
+  show N                  les paramètres de l'instance N (id, nom, texte, valeur brute)
+  set N ID VALEUR         règle un paramètre dans ses unités : set 1 pitch -3.5, set 1 freqRing 440
+  set N ID P%             règle un paramètre en pourcentage de sa course : set 1 mix 50%
+  set N ID on|off         règle un interrupteur : set 1 sequence on
+  help                    cette aide
+  quit                    quitte (Ctrl-D aussi)
+)";
+
+        // Les littéraux du programme sont en UTF-8 ; juce::String lirait leurs octets un à un.
+    juce::String operator""_t (const char* texte, size_t taille) { return juce::String::fromUTF8 (texte, (int) taille); }
+
+    juce::String guillemets (const juce::String& t) { return "« "_t + t + " »"_t; }
+
+    juce::String nombre (double v)
+    {
+        if (std::abs (v - std::round (v)) < 1e-9)
+            return juce::String ((juce::int64) std::llround (v));
+        return juce::String (v, 3).trimCharactersAtEnd ("0");
+    }
+
+    juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> membres)
+    {
+        auto* o = new juce::DynamicObject();
+        for (const auto& [cle, valeur] : membres)
+            o->setProperty (cle, valeur);
+        return o;
+    }
+
+    // Un nombre entier du texte, ou rien : pas de « 1x » lu comme 1.
+    std::optional<double> lireNombre (juce::String texte)
+    {
+        texte = texte.trim().replace ("\xe2\x88\x92"_t, "-").replaceCharacter (',', '.');
+        const auto brut = texte.toStdString();
+        if (brut.empty() || brut.find_first_of ("0123456789") == std::string::npos)
+            return std::nullopt;
+        char* fin = nullptr;
+        const auto v = std::strtod (brut.c_str(), &fin);
+        if (fin != brut.c_str() + brut.size() || ! std::isfinite (v))
+            return std::nullopt;
+        return v;
+    }
+
+    const juce::var* entree (const juce::var& parametres, const juce::String& id)
+    {
+        if (const auto* liste = parametres.getArray())
+            for (const auto& p : *liste)
+                if (p.getProperty ("id", {}).toString() == id)
+                    return &p;
+        return nullptr;
+    }
+}
+
+Pilote::Pilote (brimela::reseau::Chef& c, bool j) : chef (c), json (j)
+{
+    chef.surChangement = [this] { suivreChangements(); };
+}
+
+void Pilote::dire (const juce::String& texte) const
+{
+    std::cout << texte << std::endl;
+}
+
+void Pilote::evenement (const juce::var& o) const
+{
+    std::cout << brimela::reseau::ecrireJson (o) << std::endl;
+}
+
+void Pilote::annoncerEcoute (int port)
+{
+    if (json)
+        evenement (objet ({ { "evenement", "ecoute" }, { "port", port } }));
+    else
+        dire ("ondrise-chef : à l'écoute sur 127.0.0.1:"_t + juce::String (port) + " (« help » pour l'aide)"_t);
+}
+
+void Pilote::suivreChangements()
+{
+    std::map<int, Instantane> actuelles;
+    for (const auto& [client, fiche] : chef.fiches())
+        if (fiche.plugin.isNotEmpty())
+            actuelles[fiche.numero] = { fiche, client };
+
+    for (const auto& [numero, avant] : connues)
+        if (actuelles.count (numero) == 0)
+            annoncerDepart (avant);
+
+    for (const auto& [numero, apres] : actuelles)
+    {
+        const auto trouve = connues.find (numero);
+        if (trouve == connues.end())
+            annoncerArrivee (apres);
+        else
+            comparer (trouve->second, apres);
+    }
+    connues = std::move (actuelles);
+}
+
+void Pilote::annoncerArrivee (const Instantane& i)
+{
+    const auto& f = i.fiche;
+    if (json)
+        evenement (objet ({ { "evenement", "arrivee" }, { "instance", f.numero }, { "id", f.id }, { "plugin", f.plugin },
+                            { "version", f.version }, { "piste", f.piste }, { "logiciel", f.logiciel }, { "parametres", f.parametres } }));
+    else
+        dire ("+ [" + juce::String (f.numero) + "] " + f.plugin + " " + f.version + ", piste " + guillemets (f.piste)
+              + ", hôte "_t + guillemets (f.logiciel) + ", " + juce::String (f.parametres.size()) + " paramètres"_t);
+}
+
+void Pilote::annoncerDepart (const Instantane& i)
+{
+    if (json)
+        evenement (objet ({ { "evenement", "depart" }, { "instance", i.fiche.numero } }));
+    else
+        dire ("- [" + juce::String (i.fiche.numero) + "] partie (piste " + guillemets (i.fiche.piste) + ")");
+}
+
+void Pilote::comparer (const Instantane& avant, const Instantane& apres)
+{
+    const auto numero = apres.fiche.numero;
+    if (avant.fiche.piste != apres.fiche.piste)
+    {
+        if (json)
+            evenement (objet ({ { "evenement", "piste" }, { "instance", numero }, { "piste", apres.fiche.piste } }));
+        else
+            dire ("[" + juce::String (numero) + "] piste " + guillemets (avant.fiche.piste) + " -> " + guillemets (apres.fiche.piste));
+    }
+
+    if (const auto* liste = apres.fiche.parametres.getArray())
+        for (const auto& p : *liste)
+        {
+            const auto id = p.getProperty ("id", {}).toString();
+            const auto* ancien = entree (avant.fiche.parametres, id);
+            const auto texte = p.getProperty ("texte", {}).toString();
+            if (ancien != nullptr && ancien->getProperty ("texte", {}).toString() == texte
+                && (double) ancien->getProperty ("valeur", {}) == (double) p.getProperty ("valeur", {}))
+                continue;
+
+            if (json)
+                evenement (objet ({ { "evenement", "parametre" }, { "instance", numero }, { "id", id },
+                                    { "valeur", p.getProperty ("valeur", {}) }, { "brut", p.getProperty ("brut", {}) }, { "texte", texte } }));
+            else
+                dire ("[" + juce::String (numero) + "] " + id + " : "
+                      + (ancien != nullptr ? ancien->getProperty ("texte", {}).toString() + " -> " : juce::String()) + texte);
+        }
+}
+
+const Pilote::Instantane& Pilote::instance (const juce::String& numero) const
+{
+    const auto trouve = connues.find (numero.containsOnly ("0123456789") && numero.isNotEmpty() ? numero.getIntValue() : -1);
+    if (trouve != connues.end())
+        return trouve->second;
+
+    if (connues.empty())
+        throw Erreur { "instance " + guillemets (numero) + " inconnue : aucune instance connectée"_t };
+
+    juce::StringArray numeros;
+    for (const auto& [n, i] : connues)
+        numeros.add (juce::String (n));
+    throw Erreur { "instance " + guillemets (numero) + " inconnue (connectées : "_t + numeros.joinIntoString (", ") + ")" };
+}
+
+void Pilote::lister() const
+{
+    if (connues.empty())
+    {
+        dire ("aucune instance connectée"_t);
+        return;
+    }
+    for (const auto& [numero, i] : connues)
+        dire ("[" + juce::String (numero) + "] " + i.fiche.plugin + " " + i.fiche.version + ", piste " + guillemets (i.fiche.piste)
+              + ", hôte "_t + guillemets (i.fiche.logiciel) + ", " + juce::String (i.fiche.parametres.size()) + " paramètres"_t);
+}
+
+void Pilote::montrer (const juce::StringArray& mots) const
+{
+    if (mots.size() != 2)
+        throw Erreur { "usage : show N" };
+
+    const auto& i = instance (mots[1]);
+    dire ("[" + mots[1] + "] " + i.fiche.plugin + ", piste " + guillemets (i.fiche.piste));
+    if (const auto* liste = i.fiche.parametres.getArray())
+        for (const auto& p : *liste)
+            dire ("  " + p.getProperty ("id", {}).toString().paddedRight (' ', 11)
+                  + p.getProperty ("nom", {}).toString().paddedRight (' ', 24)
+                  + p.getProperty ("texte", {}).toString().paddedRight (' ', 12)
+                  + nombre (p.getProperty ("brut", {})));
+}
+
+void Pilote::regler (const juce::StringArray& mots)
+{
+    if (mots.size() != 4)
+        throw Erreur { "usage : set N ID VALEUR (par exemple set 1 pitch -3.5, set 1 mix 50%, set 1 sequence on)" };
+
+    const auto& i = instance (mots[1]);
+    const auto& id = mots[2];
+    const auto* p = entree (i.fiche.parametres, id);
+    if (p == nullptr)
+        throw Erreur { "paramètre "_t + guillemets (id) + " inconnu de l'instance " + mots[1] + " (« show "_t + mots[1] + " » les liste)"_t };
+
+    auto message = objet ({ { "type", "regler" }, { "parametre", id } });
+    const auto texte = mots[3].trim();
+    const auto interrupteur = (int) p->getProperty ("pas", {}) == 2;
+
+    if (texte.endsWithChar ('%'))
+    {
+        const auto pourcent = lireNombre (texte.dropLastCharacters (1));
+        if (! pourcent || *pourcent < 0.0 || *pourcent > 100.0)
+            throw Erreur { "pourcentage " + guillemets (texte) + " illisible : de 0% à 100%"_t };
+        message.getDynamicObject()->setProperty ("valeur", *pourcent / 100.0);
+    }
+    else if (texte.equalsIgnoreCase ("on") || texte.equalsIgnoreCase ("off"))
+    {
+        if (! interrupteur)
+            throw Erreur { guillemets (id) + " n'est pas un interrupteur : donnez un nombre ou un pourcentage" };
+        message.getDynamicObject()->setProperty ("brut", texte.equalsIgnoreCase ("on") ? 1.0 : 0.0);
+    }
+    else if (const auto v = lireNombre (texte))
+        message.getDynamicObject()->setProperty ("brut", *v);
+    else
+        throw Erreur { "valeur " + guillemets (texte) + " illisible : un nombre dans les unités du paramètre (-3.5), "_t
+                       "un pourcentage (50%) ou on/off" };
+
+    if (! chef.envoyer (i.client, message))
+        throw Erreur { "l'instance " + mots[1] + " ne répond plus"_t };
+}
+
+bool Pilote::executer (const juce::String& ligne)
+{
+    auto mots = juce::StringArray::fromTokens (ligne.trim(), " \t", "\"");
+    mots.removeEmptyStrings();
+    if (mots.isEmpty())
+        return true;
+
+    const auto commande = mots[0].toLowerCase();
+    try
+    {
+        if (commande == "quit" || commande == "exit")      return false;
+        if (commande == "help" || commande == "?")        std::cout << aide << std::flush;
+        else if (commande == "list" || commande == "ls")  lister();
+        else if (commande == "show")                      montrer (mots);
+        else if (commande == "set")                       regler (mots);
+        else throw Erreur { "commande " + guillemets (mots[0]) + " inconnue (« help » pour l'aide)"_t };
+    }
+    catch (const Erreur& e)
+    {
+        std::cerr << "erreur : " << e.message << std::endl;
+    }
+    return true;
+}

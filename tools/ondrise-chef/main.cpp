@@ -1,0 +1,131 @@
+// ondrise-chef : le chef du réseau des instances, pour les personnes et pour les scripts.
+#include "Pilote.h"
+
+#include "network/Ports.h"
+
+#include <juce_events/juce_events.h>
+
+#include <csignal>
+#include <iostream>
+#include <poll.h>
+#include <unistd.h>
+
+namespace
+{
+    const char* const usage = R"(usage : ondrise-chef [--json]
+
+Écoute sur 127.0.0.1, sur le premier port libre de P à P+5 (P = 47860, ou BRIMELA_PORT_ESSAI),
+montre les instances d'Ondrise connectées et règle leurs paramètres.
+  --json   une ligne JSON par changement sur la sortie (les erreurs restent sur l'erreur standard) ;
+           la fin de l'entrée n'arrête pas le programme, Ctrl-C ou SIGTERM l'arrêtent
+Tapez « help » une fois lancé pour la liste des commandes.
+)";
+
+    volatile std::sig_atomic_t arretDemande = 0;
+
+    void surSignal (int) { arretDemande = 1; }
+
+    // Lit l'entrée standard ligne à ligne sans bloquer l'arrêt, et remet chaque ligne au fil des messages.
+    class LectureEntree : public juce::Thread
+    {
+    public:
+        LectureEntree (std::function<void (juce::String)> ligne, std::function<void()> fin)
+            : juce::Thread ("Entree ondrise-chef"), surLigne (std::move (ligne)), surFin (std::move (fin)) {}
+
+        ~LectureEntree() override { stopThread (1000); }
+
+        void run() override
+        {
+            std::string tampon;
+            while (! threadShouldExit())
+            {
+                pollfd attente { STDIN_FILENO, POLLIN, 0 };
+                if (::poll (&attente, 1, 100) <= 0)
+                    continue;
+
+                char octets[4096];
+                const auto n = ::read (STDIN_FILENO, octets, sizeof (octets));
+                if (n <= 0)
+                {
+                    juce::MessageManager::callAsync (surFin);
+                    return;
+                }
+
+                tampon.append (octets, (size_t) n);
+                for (auto fin = tampon.find ('\n'); fin != std::string::npos; fin = tampon.find ('\n'))
+                {
+                    const auto ligne = juce::String::fromUTF8 (tampon.data(), (int) fin);
+                    tampon.erase (0, fin + 1);
+                    juce::MessageManager::callAsync ([rappel = surLigne, ligne] { rappel (ligne); });
+                }
+            }
+        }
+
+    private:
+        std::function<void (juce::String)> surLigne;
+        std::function<void()> surFin;
+    };
+
+    class Veille : public juce::Timer
+    {
+    public:
+        void timerCallback() override
+        {
+            if (arretDemande != 0)
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+    };
+}
+
+int main (int argc, char** argv)
+{
+    auto json = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String a (argv[i]);
+        if (a == "--json")
+            json = true;
+        else if (a == "--help" || a == "-h")
+        {
+            std::cout << usage;
+            return 0;
+        }
+        else
+        {
+            std::cerr << "ondrise-chef : option inconnue « " << a << " »\n" << usage;
+            return 2;
+        }
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::signal (SIGINT, surSignal);
+    std::signal (SIGTERM, surSignal);
+
+    brimela::reseau::Chef chef;
+    auto port = -1;
+    for (int k = 0; k < brimela::reseau::nombrePorts && port < 0; ++k)
+        if (chef.ecouter (brimela::reseau::portBase() + k))
+            port = brimela::reseau::portBase() + k;
+
+    if (port < 0)
+    {
+        std::cerr << "ondrise-chef : aucun port libre de " << brimela::reseau::portBase() << " à "
+                  << brimela::reseau::portBase() + brimela::reseau::nombrePorts - 1 << " sur 127.0.0.1\n";
+        return 1;
+    }
+
+    Pilote pilote (chef, json);
+    pilote.annoncerEcoute (port);
+
+    auto* boucle = juce::MessageManager::getInstance();
+    LectureEntree lecture ([&pilote, boucle] (juce::String ligne) { if (! pilote.executer (ligne)) boucle->stopDispatchLoop(); },
+                           [json, boucle] { if (! json) boucle->stopDispatchLoop(); });
+    lecture.startThread();
+
+    Veille veille;
+    veille.startTimer (100);
+    boucle->runDispatchLoop();
+
+    chef.surChangement = nullptr;
+    return 0;
+}
