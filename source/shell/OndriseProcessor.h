@@ -37,6 +37,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Le document d'un bloc d'état acceptable, ou rien.
+    static std::unique_ptr<juce::XmlElement> lireBlocEtat (const void* data, int sizeInBytes);
+
     void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 

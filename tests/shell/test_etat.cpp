@@ -116,6 +116,8 @@ TEST (Etat, BlocsRefuses)
         { "XML tronqué", blocAutour (bon.substr (0, bon.size() / 2)) },
         { "pas du XML", blocAutour ("bonjour") },
         { "autre racine", blocAutour (xmlAvecPas ("AUTRE", defaut)) },
+        { "UTF-8 invalide", blocAutour (xmlAvecPas ("ONDRISE", defaut, "33\xf0")) },
+        { "UTF-8 coupé en fin de texte", blocAutour ("<ONDRISE pas=\"\xe2\x88") },
     };
 
     for (const auto& [nom, bloc] : cas)
@@ -219,7 +221,12 @@ TEST (Etat, BlocsAbimesAuHasard)
         const auto motifAvant = p.lireMotif();
         p.setStateInformation (bloc.getData(), (int) bloc.getSize());
 
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (bloc.getData(), (int) bloc.getSize());
+        // l'oracle : le parseur du framework, sur un texte UTF-8 valide seulement
+        const auto longueurAnnoncee = bloc.getSize() > 8 ? (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (bloc.getData()) + 4) : 0;
+        const auto texteValide = longueurAnnoncee <= 0
+            || juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bloc.getData()) + 8,
+                                                      std::min ((int) bloc.getSize() - 8, longueurAnnoncee));
+        const auto xml = texteValide ? juce::AudioProcessor::getXmlFromBinary (bloc.getData(), (int) bloc.getSize()) : nullptr;
         const auto accepte = xml != nullptr && xml->getTagName().equalsIgnoreCase ("ONDRISE");
         if (! accepte)
         {

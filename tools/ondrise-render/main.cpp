@@ -179,8 +179,7 @@ namespace
         juce::MemoryBlock bloc;
         if (! fichier.loadFileAsData (bloc))
             throw Erreur { "état illisible : "_u + fichier.getFullPathName() };
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (bloc.getData(), (int) bloc.getSize());
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("ONDRISE"))
+        if (OndriseProcessor::lireBlocEtat (bloc.getData(), (int) bloc.getSize()) == nullptr)
             throw Erreur { "ce fichier n'est pas un état d'Ondrise : "_u + fichier.getFullPathName() };
         processeur.setStateInformation (bloc.getData(), (int) bloc.getSize());
     }
