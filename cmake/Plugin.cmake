@@ -51,3 +51,13 @@ target_include_directories(Ondrise PUBLIC ${CMAKE_SOURCE_DIR}/source)
 target_include_directories(Ondrise INTERFACE $<TARGET_PROPERTY:Ondrise,INCLUDE_DIRECTORIES>)
 target_compile_definitions(Ondrise INTERFACE
     $<FILTER:$<TARGET_PROPERTY:Ondrise,COMPILE_DEFINITIONS>,EXCLUDE,JucePlugin_Build_|JUCE_SHARED_CODE>)
+
+# La définition ne touche que la transformée : les modules JUCE restent dans le cache.
+if(FFTW3F_FOUND)
+    target_link_libraries(Ondrise PRIVATE PkgConfig::FFTW3F)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/source/engine/Transformee.cpp
+        PROPERTIES COMPILE_DEFINITIONS ONDRISE_FFTW=1)
+else()
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/source/engine/Transformee.cpp
+        PROPERTIES COMPILE_DEFINITIONS ONDRISE_FFTW=0)
+endif()

@@ -1,19 +1,50 @@
 #include "Decaleur.h"
 
+#include "Lissage.h"
+
+#include <algorithm>
 #include <cmath>
 
-void Decaleur::preparer (int ordre)
+namespace
 {
-    fft.preparer (ordre);
+    constexpr float pi = juce::MathConstants<float>::pi;
+    constexpr float deuxPi = juce::MathConstants<float>::twoPi;
+    constexpr float seuilPicRelatif = 1e-4f;   // 80 dB sous la case la plus forte
+    constexpr double seuilEnergie = 1e-20;
+    constexpr float gainEnergieMin = 0.25f, gainEnergieMax = 4.0f;
+
+    // Ramène une phase dans −π..π.
+    float replier (float x) noexcept
+    {
+        auto r = std::fmod (x + pi, deuxPi);
+        if (r < 0.0f)
+            r += deuxPi;
+        return r - pi;
+    }
+}
+
+void Decaleur::preparer (int ordre, double sampleRate)
+{
+    preparer (ordre, sampleRate, Transformee::fftwDisponible() ? Transformee::Realisation::fftw
+                                                                : Transformee::Realisation::juce);
+}
+
+void Decaleur::preparer (int ordre, double sampleRate, Transformee::Realisation realisation)
+{
+    fft.preparer (ordre, realisation);
     tailleTrame = fft.taille();
+    pasPhase = deuxPi * (float) saut() / (float) tailleTrame;
 
     const auto n = (std::size_t) tailleTrame;
     fenetre.resize (n);
     for (std::size_t i = 0; i < n; ++i)
         fenetre[i] = (float) (0.5 - 0.5 * std::cos (2.0 * M_PI * (double) i / (double) n));
     travail.assign (2 * n, 0.0f);
+    couleur.assign (n / 2 + 1, 0.0f);
 
     mesurerGain();
+    estimateur.preparer (fft, sampleRate);
+    voixRobot.preparer (tailleTrame, sampleRate);
 }
 
 // Le gain de l'aller-retour de la paire de transformées et la somme des fenêtres au carré.
@@ -33,18 +64,150 @@ void Decaleur::mesurerGain()
     gainOla = (float) (inverseAllerRetour / (somme / saut()));
 }
 
-void Decaleur::traiterCanal (CanalSpectral& canal, int p, float, float) noexcept
+// La trame la plus ancienne d'abord : l'anneau lu depuis p, fois la fenêtre.
+void Decaleur::fenetrer (const std::vector<float>& anneau, int p) noexcept
 {
     const auto n = tailleTrame;
     auto* x = travail.data();
-
-    for (int i = 0; i < n; ++i)
-        x[i] = canal.anneauEntree[(std::size_t) ((p + i) % n)] * fenetre[(std::size_t) i];
+    const auto premier = n - p;
+    for (int i = 0; i < premier; ++i)
+        x[i] = anneau[(std::size_t) (p + i)] * fenetre[(std::size_t) i];
+    for (int i = premier; i < n; ++i)
+        x[i] = anneau[(std::size_t) (p + i - n)] * fenetre[(std::size_t) i];
     std::fill (x + n, x + 2 * n, 0.0f);
+}
 
+void Decaleur::analyserPorteuse (const std::vector<float>& anneau, int p, float f0) noexcept
+{
+    fenetrer (anneau, p);
+    fft.avant (travail.data());
+    voixRobot.analyser (travail.data(), estimateur, f0);
+}
+
+// Magnitude, phase et fréquence vraie (en cases) de chaque case.
+void Decaleur::analyser (CanalSpectral& canal) noexcept
+{
+    const auto* x = travail.data();
+    for (int k = 0; k <= tailleTrame / 2; ++k)
+    {
+        const auto i = (std::size_t) k;
+        const auto re = x[2 * k], im = x[2 * k + 1];
+        const auto phase = std::atan2 (im, re);
+        const auto ecart = replier (phase - canal.phasePrecedente[i] - (float) k * pasPhase);
+        canal.magnitude[i] = std::sqrt (re * re + im * im);
+        canal.phase[i] = phase;
+        canal.frequenceVraie[i] = (float) k + ecart / pasPhase;
+        canal.phasePrecedente[i] = phase;
+    }
+}
+
+// Strictement au-dessus des voisins du bas, au moins égal à ceux du haut : d'un sommet plat,
+// la case la plus basse est le pic.
+int Decaleur::trouverPics (CanalSpectral& canal, float maximum) const noexcept
+{
+    const auto* m = canal.magnitude.data();
+    const auto seuil = maximum * seuilPicRelatif;
+    auto nbPics = 0;
+    for (int k = 2; k <= tailleTrame / 2 - 2; ++k)
+        if (m[k] > seuil && m[k] > m[k - 1] && m[k] >= m[k + 1] && m[k] > m[k - 2] && m[k] >= m[k + 2])
+            canal.pics[(std::size_t) nbPics++] = k;
+    return nbPics;
+}
+
+void Decaleur::deplacerRegions (CanalSpectral& canal, int nbPics, float beta, float phi) noexcept
+{
+    const auto demi = tailleTrame / 2;
+    const auto* pics = canal.pics.data();
+
+    for (int e = 0; e <= demi; ++e)
+        couleur[(std::size_t) e] = std::exp (lireEnveloppe (canal.enveloppe.data(), demi, (float) e / phi));
+
+    for (int j = 0; j < nbPics; ++j)
+    {
+        const auto q = pics[j];
+        auto bas = j == 0 ? 0 : (pics[j - 1] + q) / 2 + 1;
+        auto haut = j == nbPics - 1 ? demi : (q + pics[j + 1]) / 2;
+        if (beta < 1.0f)
+        {
+            // Les régions rétrécies restent séparées une fois rapprochées.
+            bas = q - (int) std::floor ((float) (q - bas) * beta);
+            haut = q + (int) std::floor ((float) (haut - q) * beta);
+        }
+
+        const auto f = canal.frequenceVraie[(std::size_t) q];
+        const auto decalage = f * beta - f;
+        const auto l = (int) std::lround (decalage);
+        const auto cible = q + l;
+        if (cible < 0 || cible > demi)
+            continue;
+
+        const auto theta = replier (decalage * pasPhase + canal.rotationPrecedente[(std::size_t) cible]);
+        for (int k = std::max (bas, -l); k <= std::min (haut, demi - l); ++k)
+        {
+            const auto e = (std::size_t) (k + l);
+            const auto A = canal.magnitudePlate[(std::size_t) k] * couleur[e];
+            const auto angle = theta + canal.phase[(std::size_t) k];
+            canal.sortieReelle[e] += A * std::cos (angle);
+            canal.sortieImaginaire[e] += A * std::sin (angle);
+            canal.rotationCourante[e] = theta;
+        }
+    }
+}
+
+void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi, float robot) noexcept
+{
+    const auto n = tailleTrame;
+    const auto cases = n / 2 + 1;
+    auto* x = travail.data();
+
+    fenetrer (canal.anneauEntree, p);
     fft.avant (x);
+    analyser (canal);
+
+    estimateur.estimer (canal.magnitude.data(), canal.enveloppe.data(), 0.0f);
+    for (int k = 0; k < cases; ++k)
+        canal.magnitudePlate[(std::size_t) k] = canal.magnitude[(std::size_t) k] / std::exp (canal.enveloppe[(std::size_t) k]);
+
+    std::fill (canal.sortieReelle.begin(), canal.sortieReelle.end(), 0.0f);
+    std::fill (canal.sortieImaginaire.begin(), canal.sortieImaginaire.end(), 0.0f);
+    std::fill (canal.rotationCourante.begin(), canal.rotationCourante.end(), 0.0f);
+
+    auto E = 0.0;
+    auto M = 0.0f;
+    for (const auto m : canal.magnitude)
+    {
+        E += (double) m * (double) m;
+        M = std::max (M, m);
+    }
+
+    deplacerRegions (canal, trouverPics (canal, M), beta, phi);
+    std::swap (canal.rotationPrecedente, canal.rotationCourante);
+
+    auto S = 0.0;
+    for (int k = 0; k < cases; ++k)
+    {
+        const auto re = (double) canal.sortieReelle[(std::size_t) k], im = (double) canal.sortieImaginaire[(std::size_t) k];
+        S += re * re + im * im;
+    }
+    const auto g = S > seuilEnergie && E > seuilEnergie
+                     ? std::clamp ((float) std::sqrt (E / S), gainEnergieMin, gainEnergieMax)
+                     : 1.0f;
+
+    std::fill (x, x + 2 * n, 0.0f);
+    for (int k = 0; k < cases; ++k)
+    {
+        x[2 * k] = g * canal.sortieReelle[(std::size_t) k];
+        x[2 * k + 1] = g * canal.sortieImaginaire[(std::size_t) k];
+    }
+    if (robot > seuilEtage)
+        voixRobot.melanger (x, couleur.data(), E, robot);
+
     fft.inverse (x);
 
-    for (int i = 0; i < n; ++i)
-        canal.anneauSortie[(std::size_t) ((p + i) % n)] += x[i] * fenetre[(std::size_t) i] * gainOla;
+    auto* sortie = canal.anneauSortie.data();
+    const auto premier = n - p;
+    for (int i = 0; i < premier; ++i)
+        sortie[p + i] += x[i] * fenetre[(std::size_t) i] * gainOla;
+    for (int i = premier; i < n; ++i)
+        sortie[p + i - n] += x[i] * fenetre[(std::size_t) i] * gainOla;
 }

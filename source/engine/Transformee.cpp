@@ -1,6 +1,120 @@
 #include "Transformee.h"
 
+#include <algorithm>
+#include <mutex>
+
+#if ONDRISE_FFTW
+ #include <fftw3.h>
+#endif
+
+#if ONDRISE_FFTW
+// Les plans travaillent sur un tampon aligné qui leur appartient : le tampon de travail du
+// moteur n'a pas l'alignement que les plans vectorisés exigent.
+struct Transformee::Fftw
+{
+    explicit Fftw (int n)
+        : tampon (fftwf_alloc_real ((size_t) n + 2))
+    {
+        // Le planificateur de FFTW n'est pas réentrant ; plusieurs instances du greffon
+        // peuvent se préparer en même temps.
+        const std::lock_guard<std::mutex> verrou (planificateur());
+        auto* complexe = reinterpret_cast<fftwf_complex*> (tampon);
+        avant = fftwf_plan_dft_r2c_1d (n, tampon, complexe, FFTW_MEASURE);
+        inverse = fftwf_plan_dft_c2r_1d (n, complexe, tampon, FFTW_MEASURE);
+    }
+
+    ~Fftw()
+    {
+        const std::lock_guard<std::mutex> verrou (planificateur());
+        fftwf_destroy_plan (avant);
+        fftwf_destroy_plan (inverse);
+        fftwf_free (tampon);
+    }
+
+    Fftw (const Fftw&) = delete;
+    Fftw& operator= (const Fftw&) = delete;
+
+    bool valide() const noexcept { return tampon != nullptr && avant != nullptr && inverse != nullptr; }
+
+    static std::mutex& planificateur()
+    {
+        static std::mutex m;
+        return m;
+    }
+
+    float* tampon;
+    fftwf_plan avant = nullptr, inverse = nullptr;
+};
+#else
+struct Transformee::Fftw
+{
+};
+#endif
+
+Transformee::Transformee() = default;
+Transformee::~Transformee() = default;
+Transformee::Transformee (Transformee&&) noexcept = default;
+Transformee& Transformee::operator= (Transformee&&) noexcept = default;
+
+bool Transformee::fftwDisponible() noexcept
+{
+    return ONDRISE_FFTW != 0;
+}
+
 void Transformee::preparer (int ordre)
 {
-    fft = std::make_unique<juce::dsp::FFT> (ordre);
+    preparer (ordre, fftwDisponible() ? Realisation::fftw : Realisation::juce);
+}
+
+void Transformee::preparer (int ordre, Realisation voulue)
+{
+    fftw.reset();
+    fftJuce.reset();
+    tailleTrame = 1 << ordre;
+
+#if ONDRISE_FFTW
+    if (voulue == Realisation::fftw)
+    {
+        fftw = std::make_unique<Fftw> (tailleTrame);
+        if (fftw->valide())
+            return;
+        fftw.reset();
+    }
+#else
+    juce::ignoreUnused (voulue);
+#endif
+    fftJuce = std::make_unique<juce::dsp::FFT> (ordre);
+}
+
+Transformee::Realisation Transformee::realisation() const noexcept
+{
+    return fftw != nullptr ? Realisation::fftw : Realisation::juce;
+}
+
+void Transformee::avant (float* travail) const noexcept
+{
+#if ONDRISE_FFTW
+    if (fftw != nullptr)
+    {
+        std::copy (travail, travail + tailleTrame, fftw->tampon);
+        fftwf_execute (fftw->avant);
+        std::copy (fftw->tampon, fftw->tampon + tailleTrame + 2, travail);
+        return;
+    }
+#endif
+    fftJuce->performRealOnlyForwardTransform (travail, true);
+}
+
+void Transformee::inverse (float* travail) const noexcept
+{
+#if ONDRISE_FFTW
+    if (fftw != nullptr)
+    {
+        std::copy (travail, travail + tailleTrame + 2, fftw->tampon);
+        fftwf_execute (fftw->inverse);
+        std::copy (fftw->tampon, fftw->tampon + tailleTrame, travail);
+        return;
+    }
+#endif
+    fftJuce->performRealOnlyInverseTransform (travail);
 }
