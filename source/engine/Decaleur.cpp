@@ -74,7 +74,7 @@ void Decaleur::fenetrer (const std::vector<float>& anneau, int p) noexcept
         x[i] = anneau[(std::size_t) (p + i)] * fenetre[(std::size_t) i];
     for (int i = premier; i < n; ++i)
         x[i] = anneau[(std::size_t) (p + i - n)] * fenetre[(std::size_t) i];
-    std::fill (x + n, x + 2 * n, 0.0f);
+    std::fill (travail.begin() + n, travail.end(), 0.0f);
 }
 
 void Decaleur::analyserPorteuse (const std::vector<float>& anneau, int p, float f0) noexcept
@@ -84,21 +84,33 @@ void Decaleur::analyserPorteuse (const std::vector<float>& anneau, int p, float 
     voixRobot.analyser (travail.data(), estimateur, f0);
 }
 
-// Magnitude, phase et fréquence vraie (en cases) de chaque case.
+// Le spectre de la trame et sa magnitude ; celui de la trame précédente est gardé pour la
+// fréquence vraie des pics.
 void Decaleur::analyser (CanalSpectral& canal) noexcept
 {
+    std::swap (canal.reelPrecedent, canal.reel);
+    std::swap (canal.imaginairePrecedent, canal.imaginaire);
     const auto* x = travail.data();
     for (int k = 0; k <= tailleTrame / 2; ++k)
     {
         const auto i = (std::size_t) k;
         const auto re = x[2 * k], im = x[2 * k + 1];
-        const auto phase = std::atan2 (im, re);
-        const auto ecart = replier (phase - canal.phasePrecedente[i] - (float) k * pasPhase);
+        canal.reel[i] = re;
+        canal.imaginaire[i] = im;
         canal.magnitude[i] = std::sqrt (re * re + im * im);
-        canal.phase[i] = phase;
-        canal.frequenceVraie[i] = (float) k + ecart / pasPhase;
-        canal.phasePrecedente[i] = phase;
     }
+}
+
+// La fréquence vraie d'une case, en cases : l'avance de phase depuis la trame précédente, moins
+// celle du centre de la case, repliée. Une case nulle à la trame précédente avait une phase 0.
+float Decaleur::frequenceVraie (const CanalSpectral& canal, int k) const noexcept
+{
+    const auto i = (std::size_t) k;
+    const auto re = canal.reel[i], im = canal.imaginaire[i];
+    const auto rp = canal.reelPrecedent[i], ip = canal.imaginairePrecedent[i];
+    const auto avance = rp == 0.0f && ip == 0.0f ? std::atan2 (im, re)
+                                                 : std::atan2 (im * rp - re * ip, re * rp + im * ip);
+    return (float) k + replier (avance - (float) k * pasPhase) / pasPhase;
 }
 
 // Strictement au-dessus des voisins du bas, au moins égal à ceux du haut : d'un sommet plat,
@@ -114,13 +126,10 @@ int Decaleur::trouverPics (CanalSpectral& canal, float maximum) const noexcept
     return nbPics;
 }
 
-void Decaleur::deplacerRegions (CanalSpectral& canal, int nbPics, float beta, float phi) noexcept
+void Decaleur::deplacerRegions (CanalSpectral& canal, int nbPics, float beta) noexcept
 {
     const auto demi = tailleTrame / 2;
     const auto* pics = canal.pics.data();
-
-    for (int e = 0; e <= demi; ++e)
-        couleur[(std::size_t) e] = std::exp (lireEnveloppe (canal.enveloppe.data(), demi, (float) e / phi));
 
     for (int j = 0; j < nbPics; ++j)
     {
@@ -134,23 +143,49 @@ void Decaleur::deplacerRegions (CanalSpectral& canal, int nbPics, float beta, fl
             haut = q + (int) std::floor ((float) (haut - q) * beta);
         }
 
-        const auto f = canal.frequenceVraie[(std::size_t) q];
+        const auto f = frequenceVraie (canal, q);
         const auto decalage = f * beta - f;
         const auto l = (int) std::lround (decalage);
         const auto cible = q + l;
         if (cible < 0 || cible > demi)
             continue;
 
+        // Magnitude blanchie puis recolorée, phase d'analyse tournée de θ : le produit complexe
+        // du spectre d'analyse par exp (iθ), mis à l'échelle de l'enveloppe lue à la destination.
         const auto theta = replier (decalage * pasPhase + canal.rotationPrecedente[(std::size_t) cible]);
+        const auto c = std::cos (theta), s = std::sin (theta);
         for (int k = std::max (bas, -l); k <= std::min (haut, demi - l); ++k)
         {
+            const auto i = (std::size_t) k;
             const auto e = (std::size_t) (k + l);
-            const auto A = canal.magnitudePlate[(std::size_t) k] * couleur[e];
-            const auto angle = theta + canal.phase[(std::size_t) k];
-            canal.sortieReelle[e] += A * std::cos (angle);
-            canal.sortieImaginaire[e] += A * std::sin (angle);
+            const auto gain = canal.blanchiment[i] * couleur[e];
+            const auto re = canal.reel[i], im = canal.imaginaire[i];
+            canal.sortieReelle[e] += gain * (re * c - im * s);
+            canal.sortieImaginaire[e] += gain * (re * s + im * c);
             canal.rotationCourante[e] = theta;
         }
+    }
+}
+
+// Couleur de chaque case de destination, exp (enveloppe lue en e / φ), et blanchiment de chaque
+// case source, 1 / exp (enveloppe). Sans formant, les deux lisent la même enveloppe aux mêmes cases.
+void Decaleur::colorer (CanalSpectral& canal, float phi) noexcept
+{
+    const auto demi = tailleTrame / 2;
+    const auto* enveloppe = canal.enveloppe.data();
+    if (phi == 1.0f)
+    {
+        for (int k = 0; k <= demi; ++k)
+        {
+            couleur[(std::size_t) k] = std::exp (enveloppe[k]);
+            canal.blanchiment[(std::size_t) k] = 1.0f / couleur[(std::size_t) k];
+        }
+        return;
+    }
+    for (int k = 0; k <= demi; ++k)
+    {
+        couleur[(std::size_t) k] = std::exp (lireEnveloppe (enveloppe, demi, (float) k / phi));
+        canal.blanchiment[(std::size_t) k] = 1.0f / std::exp (enveloppe[k]);
     }
 }
 
@@ -165,8 +200,7 @@ void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi,
     analyser (canal);
 
     estimateur.estimer (canal.magnitude.data(), canal.enveloppe.data(), 0.0f);
-    for (int k = 0; k < cases; ++k)
-        canal.magnitudePlate[(std::size_t) k] = canal.magnitude[(std::size_t) k] / std::exp (canal.enveloppe[(std::size_t) k]);
+    colorer (canal, phi);
 
     std::fill (canal.sortieReelle.begin(), canal.sortieReelle.end(), 0.0f);
     std::fill (canal.sortieImaginaire.begin(), canal.sortieImaginaire.end(), 0.0f);
@@ -180,7 +214,7 @@ void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi,
         M = std::max (M, m);
     }
 
-    deplacerRegions (canal, trouverPics (canal, M), beta, phi);
+    deplacerRegions (canal, trouverPics (canal, M), beta);
     std::swap (canal.rotationPrecedente, canal.rotationCourante);
 
     auto S = 0.0;
@@ -193,7 +227,7 @@ void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi,
                      ? std::clamp ((float) std::sqrt (E / S), gainEnergieMin, gainEnergieMax)
                      : 1.0f;
 
-    std::fill (x, x + 2 * n, 0.0f);
+    std::fill (travail.begin(), travail.end(), 0.0f);
     for (int k = 0; k < cases; ++k)
     {
         x[2 * k] = g * canal.sortieReelle[(std::size_t) k];

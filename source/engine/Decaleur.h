@@ -36,8 +36,10 @@ private:
     void mesurerGain();
     void fenetrer (const std::vector<float>& anneau, int p) noexcept;
     void analyser (CanalSpectral& canal) noexcept;
+    float frequenceVraie (const CanalSpectral& canal, int k) const noexcept;
+    void colorer (CanalSpectral& canal, float phi) noexcept;
     int trouverPics (CanalSpectral& canal, float maximum) const noexcept;
-    void deplacerRegions (CanalSpectral& canal, int nbPics, float beta, float phi) noexcept;
+    void deplacerRegions (CanalSpectral& canal, int nbPics, float beta) noexcept;
 
     Transformee fft;
     EstimateurEnveloppe estimateur;

@@ -50,7 +50,7 @@ void EstimateurEnveloppe::preparer (const Transformee& transformee, double sr)
 void EstimateurEnveloppe::cepstre (const float* spectreLog) noexcept
 {
     auto* c = tamponCepstre.data();
-    std::fill (c, c + 2 * tailleTrame, 0.0f);
+    std::fill (tamponCepstre.begin(), tamponCepstre.end(), 0.0f);
     for (int k = 0; k <= tailleTrame / 2; ++k)
         c[2 * k] = spectreLog[k];
     fft->inverse (c);
@@ -92,7 +92,7 @@ void EstimateurEnveloppe::lisser (int coupureCepstre, float* sortie) noexcept
     const auto n = tailleTrame;
     const auto* c = tamponCepstre.data();
     auto* l = tamponLisse.data();
-    std::fill (l, l + 2 * n, 0.0f);
+    std::fill (tamponLisse.begin(), tamponLisse.end(), 0.0f);
 
     const auto fin = std::min (coupureCepstre + longueurTransition, n / 2 + 1);
     for (int q = 0; q < fin; ++q)

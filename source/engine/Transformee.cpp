@@ -8,19 +8,21 @@
 #endif
 
 #if ONDRISE_FFTW
-// Les plans travaillent sur un tampon aligné qui leur appartient : le tampon de travail du
-// moteur n'a pas l'alignement que les plans vectorisés exigent.
+// Les plans travaillent sur des tampons alignés qui leur appartiennent : le tampon de travail du
+// moteur n'a pas l'alignement que les plans vectorisés exigent. Hors place, ils évitent aussi
+// les copies internes qu'un plan sur place s'impose.
 struct Transformee::Fftw
 {
     explicit Fftw (int n)
-        : tampon (fftwf_alloc_real ((size_t) n + 2))
+        : signal (fftwf_alloc_real ((size_t) n)),
+          spectre (fftwf_alloc_real ((size_t) n + 2))
     {
         // Le planificateur de FFTW n'est pas réentrant ; plusieurs instances du greffon
         // peuvent se préparer en même temps.
         const std::lock_guard<std::mutex> verrou (planificateur());
-        auto* complexe = reinterpret_cast<fftwf_complex*> (tampon);
-        avant = fftwf_plan_dft_r2c_1d (n, tampon, complexe, FFTW_MEASURE);
-        inverse = fftwf_plan_dft_c2r_1d (n, complexe, tampon, FFTW_MEASURE);
+        auto* complexe = reinterpret_cast<fftwf_complex*> (spectre);
+        avant = fftwf_plan_dft_r2c_1d (n, signal, complexe, FFTW_MEASURE);
+        inverse = fftwf_plan_dft_c2r_1d (n, complexe, signal, FFTW_MEASURE);
     }
 
     ~Fftw()
@@ -28,13 +30,17 @@ struct Transformee::Fftw
         const std::lock_guard<std::mutex> verrou (planificateur());
         fftwf_destroy_plan (avant);
         fftwf_destroy_plan (inverse);
-        fftwf_free (tampon);
+        fftwf_free (signal);
+        fftwf_free (spectre);
     }
 
     Fftw (const Fftw&) = delete;
     Fftw& operator= (const Fftw&) = delete;
 
-    bool valide() const noexcept { return tampon != nullptr && avant != nullptr && inverse != nullptr; }
+    bool valide() const noexcept
+    {
+        return signal != nullptr && spectre != nullptr && avant != nullptr && inverse != nullptr;
+    }
 
     static std::mutex& planificateur()
     {
@@ -42,7 +48,8 @@ struct Transformee::Fftw
         return m;
     }
 
-    float* tampon;
+    float* signal;
+    float* spectre;
     fftwf_plan avant = nullptr, inverse = nullptr;
 };
 #else
@@ -96,9 +103,9 @@ void Transformee::avant (float* travail) const noexcept
 #if ONDRISE_FFTW
     if (fftw != nullptr)
     {
-        std::copy (travail, travail + tailleTrame, fftw->tampon);
+        std::copy (travail, travail + tailleTrame, fftw->signal);
         fftwf_execute (fftw->avant);
-        std::copy (fftw->tampon, fftw->tampon + tailleTrame + 2, travail);
+        std::copy (fftw->spectre, fftw->spectre + tailleTrame + 2, travail);
         return;
     }
 #endif
@@ -110,9 +117,9 @@ void Transformee::inverse (float* travail) const noexcept
 #if ONDRISE_FFTW
     if (fftw != nullptr)
     {
-        std::copy (travail, travail + tailleTrame + 2, fftw->tampon);
+        std::copy (travail, travail + tailleTrame + 2, fftw->spectre);
         fftwf_execute (fftw->inverse);
-        std::copy (fftw->tampon, fftw->tampon + tailleTrame, travail);
+        std::copy (fftw->signal, fftw->signal + tailleTrame, travail);
         return;
     }
 #endif
