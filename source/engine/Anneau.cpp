@@ -1,6 +1,7 @@
 #include "Anneau.h"
 
 #include "Bornes.h"
+#include "Lissage.h"
 
 #include <cmath>
 
@@ -30,5 +31,8 @@ float Anneau::facteur (float freqRing, float quantite) noexcept
     phase += deuxPi * (double) f / sampleRate;
     if (phase > deuxPi)
         phase -= deuxPi;
+    // Sous le seuil, le facteur n'est pas appliqué : inutile de calculer le sinus.
+    if (quantite <= seuilEtage)
+        return 1.0f;
     return facteurPour ((float) std::sin (phase), quantite);
 }

@@ -64,7 +64,8 @@ void Decaleur::mesurerGain()
     gainOla = (float) (inverseAllerRetour / (somme / saut()));
 }
 
-// La trame la plus ancienne d'abord : l'anneau lu depuis p, fois la fenêtre.
+// La trame la plus ancienne d'abord : l'anneau lu depuis p, fois la fenêtre. La transformée
+// avant ne lit que ces N échantillons.
 void Decaleur::fenetrer (const std::vector<float>& anneau, int p) noexcept
 {
     const auto n = tailleTrame;
@@ -74,7 +75,6 @@ void Decaleur::fenetrer (const std::vector<float>& anneau, int p) noexcept
         x[i] = anneau[(std::size_t) (p + i)] * fenetre[(std::size_t) i];
     for (int i = premier; i < n; ++i)
         x[i] = anneau[(std::size_t) (p + i - n)] * fenetre[(std::size_t) i];
-    std::fill (travail.begin() + n, travail.end(), 0.0f);
 }
 
 void Decaleur::analyserPorteuse (const std::vector<float>& anneau, int p, float f0) noexcept
@@ -227,7 +227,7 @@ void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi,
                      ? std::clamp ((float) std::sqrt (E / S), gainEnergieMin, gainEnergieMax)
                      : 1.0f;
 
-    std::fill (travail.begin(), travail.end(), 0.0f);
+    // L'inverse ne lit que les cases 0..N/2, toutes écrites ici.
     for (int k = 0; k < cases; ++k)
     {
         x[2 * k] = g * canal.sortieReelle[(std::size_t) k];

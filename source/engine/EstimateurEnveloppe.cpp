@@ -50,9 +50,11 @@ void EstimateurEnveloppe::preparer (const Transformee& transformee, double sr)
 void EstimateurEnveloppe::cepstre (const float* spectreLog) noexcept
 {
     auto* c = tamponCepstre.data();
-    std::fill (tamponCepstre.begin(), tamponCepstre.end(), 0.0f);
     for (int k = 0; k <= tailleTrame / 2; ++k)
+    {
         c[2 * k] = spectreLog[k];
+        c[2 * k + 1] = 0.0f;
+    }
     fft->inverse (c);
     for (int i = 0; i < tailleTrame; ++i)
         c[i] *= echelleCepstre;
@@ -92,9 +94,11 @@ void EstimateurEnveloppe::lisser (int coupureCepstre, float* sortie) noexcept
     const auto n = tailleTrame;
     const auto* c = tamponCepstre.data();
     auto* l = tamponLisse.data();
-    std::fill (tamponLisse.begin(), tamponLisse.end(), 0.0f);
 
+    // Les deux moitiés symétriques du cepstre, nulles au-delà du raccord ; la transformée avant
+    // ne lit que les N premiers échantillons.
     const auto fin = std::min (coupureCepstre + longueurTransition, n / 2 + 1);
+    std::fill (l + fin, l + n - fin + 1, 0.0f);
     for (int q = 0; q < fin; ++q)
     {
         const auto poids = q <= coupureCepstre
@@ -122,19 +126,20 @@ void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, fl
     derniereCoupure = choisirCoupure (f0);
     lisser (derniereCoupure, enveloppe);
 
+    // En opérations vectorielles : ces deux passes reviennent à chaque raffinement.
+    using Vecteur = juce::FloatVectorOperations;
+    auto* R = releve.data();
     derniersRaffinements = 0;
     while (derniersRaffinements < raffinementsMax)
     {
-        auto ecart = 0.0f;
-        for (int k = 0; k < cases; ++k)
-        {
-            releve[(std::size_t) k] = std::max (L[k], enveloppe[k]);
-            ecart = std::max (ecart, L[k] - enveloppe[k]);
-        }
+        Vecteur::subtract (R, L, enveloppe, cases);
+        const auto ecart = std::max (0.0f, Vecteur::findMaximum (R, cases));
         if (ecart < ecartAdmis)
             return;
 
-        cepstre (releve.data());
+        Vecteur::max (R, L, enveloppe, cases);
+
+        cepstre (R);
         lisser (derniereCoupure, enveloppe);
         ++derniersRaffinements;
     }

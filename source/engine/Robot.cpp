@@ -13,7 +13,7 @@ void Robot::preparer (int tailleTrame, double sampleRate)
 {
     cases = tailleTrame / 2 + 1;
     const auto taille = (std::size_t) cases;
-    for (auto* tableau : { &magnitudePorteuse, &phasePorteuse, &enveloppePorteuse, &magnitudePlate,
+    for (auto* tableau : { &magnitudePorteuse, &enveloppePorteuse, &magnitudePlate,
                            &cosPhase, &sinPhase, &poidsRobot })
         tableau->assign (taille, 0.0f);
 
@@ -29,23 +29,22 @@ void Robot::preparer (int tailleTrame, double sampleRate)
 
 void Robot::analyser (const float* spectre, EstimateurEnveloppe& estimateur, float f0) noexcept
 {
+    // Le cosinus et le sinus de la phase d'une case sont son spectre divisé par sa magnitude ;
+    // une case nulle a la phase 0.
     for (int k = 0; k < cases; ++k)
     {
+        const auto i = (std::size_t) k;
         const auto re = spectre[2 * k], im = spectre[2 * k + 1];
-        magnitudePorteuse[(std::size_t) k] = std::sqrt (re * re + im * im);
-        phasePorteuse[(std::size_t) k] = std::atan2 (im, re);
+        const auto m = std::sqrt (re * re + im * im);
+        magnitudePorteuse[i] = m;
+        cosPhase[i] = m > 0.0f ? re / m : 1.0f;
+        sinPhase[i] = m > 0.0f ? im / m : 0.0f;
     }
 
     estimateur.estimer (magnitudePorteuse.data(), enveloppePorteuse.data(), f0);
 
-    // Porteuse partagée par les canaux : ses cosinus et sinus une seule fois par trame.
     for (int k = 0; k < cases; ++k)
-    {
-        const auto i = (std::size_t) k;
-        magnitudePlate[i] = magnitudePorteuse[i] / std::exp (enveloppePorteuse[i]);
-        cosPhase[i] = std::cos (phasePorteuse[i]);
-        sinPhase[i] = std::sin (phasePorteuse[i]);
-    }
+        magnitudePlate[(std::size_t) k] = magnitudePorteuse[(std::size_t) k] / std::exp (enveloppePorteuse[(std::size_t) k]);
 }
 
 void Robot::melanger (float* spectre, const float* couleur, double energie, float quantite) const noexcept

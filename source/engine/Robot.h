@@ -23,6 +23,6 @@ public:
 
 private:
     int cases = 0;
-    std::vector<float> magnitudePorteuse, phasePorteuse, enveloppePorteuse, magnitudePlate,
-                       cosPhase, sinPhase, poidsRobot;
+    std::vector<float> magnitudePorteuse, enveloppePorteuse, magnitudePlate,
+                       cosPhase, sinPhase, poidsRobot;   // la phase de la porteuse, en cosinus et sinus
 };
