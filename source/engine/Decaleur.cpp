@@ -43,7 +43,7 @@ void Decaleur::preparer (int ordre, double sampleRate, Transformee::Realisation 
     couleur.assign (n / 2 + 1, 0.0f);
 
     mesurerGain();
-    estimateur.preparer (fft, sampleRate);
+    estimateur.preparer (ordre, sampleRate, realisation);
     voixRobot.preparer (tailleTrame, sampleRate);
 }
 

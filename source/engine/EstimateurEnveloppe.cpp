@@ -20,44 +20,82 @@ namespace
     }
 }
 
-void EstimateurEnveloppe::preparer (const Transformee& transformee, double sr)
+void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisation realisation)
 {
-    fft = &transformee;
-    tailleTrame = transformee.taille();
+    demiTransformee.preparer (ordre - 1, realisation);
+    tailleTrame = 1 << ordre;
     sampleRate = sr;
 
     const auto n = (std::size_t) tailleTrame;
-    logSpectre.assign (n / 2 + 1, 0.0f);
-    releve.assign (n / 2 + 1, 0.0f);
-    tamponCepstre.assign (2 * n, 0.0f);
-    tamponLisse.assign (2 * n, 0.0f);
+    const auto cases = n / 2 + 1;
+    logSpectre.assign (cases, 0.0f);
+    releve.assign (cases, 0.0f);
+    tamponCepstre.assign (cases, 0.0f);
+    tamponLisse.assign (cases, 0.0f);
+    tamponDemi.assign (n, 0.0f);
+
+    const auto m = tailleTrame / 2;
+    cosinusTable.assign ((std::size_t) m / 2, 0.0f);
+    sinusTable.assign ((std::size_t) m / 2, 0.0f);
+    for (int j = 1; j < m / 2; ++j)
+    {
+        cosinusTable[(std::size_t) j] = (float) std::cos (M_PI * j / m);
+        sinusTable[(std::size_t) j] = (float) std::sin (M_PI * j / m);
+    }
 
     nBas = (int) (sampleRate / frequenceHaute);
     nHaut = std::min (tailleTrame / 2 - 2, (int) (sampleRate / frequenceBasse));
 
-    // L'aller-retour d'un spectre plat par l'inverse puis l'avant donne l'échelle à défaire.
-    std::fill (tamponCepstre.begin(), tamponCepstre.end(), 0.0f);
-    for (int k = 0; k <= tailleTrame / 2; ++k)
-        tamponCepstre[(std::size_t) (2 * k)] = 1.0f;
-    fft->inverse (tamponCepstre.data());
-    std::fill (tamponCepstre.begin() + tailleTrame, tamponCepstre.end(), 0.0f);
-    fft->avant (tamponCepstre.data());
+    // L'aller-retour d'un spectre plat donne l'échelle à défaire (1/N pour une paire non normalisée).
+    std::fill (tamponCepstre.begin(), tamponCepstre.end(), 1.0f);
+    cosinus (tamponCepstre.data());
+    cosinus (tamponCepstre.data());
     const auto b = (double) tamponCepstre[0];
     echelleCepstre = std::abs (b) > 1e-12 ? (float) (1.0 / b) : 1.0f;
     std::fill (tamponCepstre.begin(), tamponCepstre.end(), 0.0f);
 }
 
+// Transformée de Fourier de la suite paire x0, x1 … xM … x1 (M = N/2), non normalisée :
+// X_k = x0 + (−1)^k xM + 2 Σ x_j cos (π j k / M), pour k = 0..M, sur place. Repliement de la
+// suite sur une transformée réelle de M points (cosinus discret de type I).
+void EstimateurEnveloppe::cosinus (float* x) noexcept
+{
+    const auto m = tailleTrame / 2;
+    auto* u = tamponDemi.data();
+
+    auto impairs = 0.5 * ((double) x[0] - (double) x[m]);
+    u[0] = 0.5f * (x[0] + x[m]);
+    u[m / 2] = x[m / 2];
+    for (int j = 1; j < m / 2; ++j)
+    {
+        const auto somme = 0.5f * (x[j] + x[m - j]);
+        const auto difference = x[j] - x[m - j];
+        u[j] = somme - sinusTable[(std::size_t) j] * difference;
+        u[m - j] = somme + sinusTable[(std::size_t) j] * difference;
+        impairs += (double) (cosinusTable[(std::size_t) j] * difference);
+    }
+
+    demiTransformee.avant (u);
+
+    // Rangs pairs : parties réelles ; rangs impairs : somme courante des parties imaginaires
+    // (au signe de la convention e^(−i…) près).
+    x[0] = 2.0f * u[0];
+    x[m] = 2.0f * u[m];
+    x[1] = (float) (2.0 * impairs);
+    for (int k = 1; k < m / 2; ++k)
+    {
+        x[2 * k] = 2.0f * u[2 * k];
+        impairs -= (double) u[2 * k + 1];
+        x[2 * k + 1] = (float) (2.0 * impairs);
+    }
+}
+
 void EstimateurEnveloppe::cepstre (const float* spectreLog) noexcept
 {
     auto* c = tamponCepstre.data();
-    for (int k = 0; k <= tailleTrame / 2; ++k)
-    {
-        c[2 * k] = spectreLog[k];
-        c[2 * k + 1] = 0.0f;
-    }
-    fft->inverse (c);
-    for (int i = 0; i < tailleTrame; ++i)
-        c[i] *= echelleCepstre;
+    std::copy (spectreLog, spectreLog + tailleTrame / 2 + 1, c);
+    cosinus (c);
+    juce::FloatVectorOperations::multiply (c, echelleCepstre, tailleTrame / 2 + 1);
 }
 
 int EstimateurEnveloppe::choisirCoupure (float f0) const noexcept
@@ -89,16 +127,14 @@ int EstimateurEnveloppe::choisirCoupure (float f0) const noexcept
 }
 
 // Filtre le cepstre (passe-bas en quéfrence) et revient au spectre logarithmique lissé.
+// Le cepstre est pair : sa moitié 0..N/2 suffit.
 void EstimateurEnveloppe::lisser (int coupureCepstre, float* sortie) noexcept
 {
-    const auto n = tailleTrame;
+    const auto demi = tailleTrame / 2;
     const auto* c = tamponCepstre.data();
     auto* l = tamponLisse.data();
 
-    // Les deux moitiés symétriques du cepstre, nulles au-delà du raccord ; la transformée avant
-    // ne lit que les N premiers échantillons.
-    const auto fin = std::min (coupureCepstre + longueurTransition, n / 2 + 1);
-    std::fill (l + fin, l + n - fin + 1, 0.0f);
+    const auto fin = std::min (coupureCepstre + longueurTransition, demi + 1);
     for (int q = 0; q < fin; ++q)
     {
         const auto poids = q <= coupureCepstre
@@ -106,13 +142,11 @@ void EstimateurEnveloppe::lisser (int coupureCepstre, float* sortie) noexcept
                              : 0.5f + 0.5f * std::cos ((float) (q - coupureCepstre) * juce::MathConstants<float>::pi
                                                        / (float) longueurTransition);
         l[q] = poids * c[q];
-        if (q > 0 && q < n - q)
-            l[n - q] = poids * c[n - q];
     }
+    std::fill (l + fin, l + demi + 1, 0.0f);
 
-    fft->avant (l);
-    for (int k = 0; k <= n / 2; ++k)
-        sortie[k] = l[2 * k];
+    cosinus (l);
+    std::copy (l, l + demi + 1, sortie);
 }
 
 void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, float f0) noexcept

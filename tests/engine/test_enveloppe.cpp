@@ -14,13 +14,13 @@ namespace
     struct Estimateur
     {
         Estimateur (Realisation r, double sampleRate = 44100.0, int ordre = 11)
+            : taille (1 << ordre)
         {
-            fft.preparer (ordre, r);
-            estimateur.preparer (fft, sampleRate);
-            enveloppe.assign ((size_t) (fft.taille() / 2 + 1), 0.0f);
+            estimateur.preparer (ordre, sampleRate, r);
+            enveloppe.assign ((size_t) (taille / 2 + 1), 0.0f);
         }
 
-        int cases() const { return fft.taille() / 2 + 1; }
+        int cases() const { return taille / 2 + 1; }
 
         void estimer (const std::vector<float>& magnitudes, float f0 = 0.0f)
         {
@@ -32,11 +32,11 @@ namespace
         {
             std::vector<float> m ((size_t) cases());
             for (int k = 0; k < cases(); ++k)
-                m[(size_t) k] = std::exp (amplitude * (float) std::cos (2.0 * M_PI * k * n0 / fft.taille()));
+                m[(size_t) k] = std::exp (amplitude * (float) std::cos (2.0 * M_PI * k * n0 / taille));
             return m;
         }
 
-        Transformee fft;
+        int taille;
         EstimateurEnveloppe estimateur;
         std::vector<float> enveloppe;
     };
@@ -124,7 +124,7 @@ TEST_P (Enveloppe, EnveloppePasseSurLesHarmoniques)
     // Chaque harmonique avec le lobe principal d'une fenêtre de Hann : trois cases.
     for (auto h = f0; h < sr / 2 - f0; h += f0)
     {
-        const auto k = (size_t) std::lround (h * e.fft.taille() / sr);
+        const auto k = (size_t) std::lround (h * e.taille / sr);
         m[k] = (float) formant (h);
         m[k - 1] = m[k + 1] = 0.5f * m[k];
     }
@@ -140,8 +140,8 @@ TEST_P (Enveloppe, EnveloppePasseSurLesHarmoniques)
     for (int k = 0; k < e.cases(); ++k)
         ASSERT_GE (e.enveloppe[(size_t) k], std::log (m[(size_t) k]) - ecartAdmis) << k;
 
-    const auto case800 = (size_t) std::lround (800.0 * e.fft.taille() / sr);
-    const auto case3000 = (size_t) std::lround (3000.0 * e.fft.taille() / sr);
+    const auto case800 = (size_t) std::lround (800.0 * e.taille / sr);
+    const auto case3000 = (size_t) std::lround (3000.0 * e.taille / sr);
     EXPECT_NEAR (e.enveloppe[case800], std::log (formant (800.0)), 0.3);
     EXPECT_GT (e.enveloppe[case800] - e.enveloppe[case3000], std::log (20.0));
 }
