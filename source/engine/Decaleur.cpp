@@ -13,13 +13,10 @@ namespace
     constexpr double seuilEnergie = 1e-20;
     constexpr float gainEnergieMin = 0.25f, gainEnergieMax = 4.0f;
 
-    // Ramène une phase dans −π..π.
+    // Ramène une phase dans −π..π (par la partie entière : un reste flottant coûte bien plus).
     float replier (float x) noexcept
     {
-        auto r = std::fmod (x + pi, deuxPi);
-        if (r < 0.0f)
-            r += deuxPi;
-        return r - pi;
+        return x - deuxPi * std::floor ((x + pi) / deuxPi);
     }
 }
 

@@ -63,7 +63,8 @@ void EstimateurEnveloppe::cosinus (float* x) noexcept
     const auto m = tailleTrame / 2;
     auto* u = tamponDemi.data();
 
-    auto impairs = 0.5 * ((double) x[0] - (double) x[m]);
+    // Quatre sommes partielles indépendantes : la chaîne d'additions ne bride plus la boucle.
+    double impairs[4] = { 0.5 * ((double) x[0] - (double) x[m]), 0.0, 0.0, 0.0 };
     u[0] = 0.5f * (x[0] + x[m]);
     u[m / 2] = x[m / 2];
     for (int j = 1; j < m / 2; ++j)
@@ -72,21 +73,37 @@ void EstimateurEnveloppe::cosinus (float* x) noexcept
         const auto difference = x[j] - x[m - j];
         u[j] = somme - sinusTable[(std::size_t) j] * difference;
         u[m - j] = somme + sinusTable[(std::size_t) j] * difference;
-        impairs += (double) (cosinusTable[(std::size_t) j] * difference);
+        impairs[j & 3] += (double) (cosinusTable[(std::size_t) j] * difference);
     }
 
     demiTransformee.avant (u);
 
     // Rangs pairs : parties réelles ; rangs impairs : somme courante des parties imaginaires
-    // (au signe de la convention e^(−i…) près).
+    // (au signe de la convention e^(−i…) près), cumulée par blocs de quatre.
     x[0] = 2.0f * u[0];
     x[m] = 2.0f * u[m];
-    x[1] = (float) (2.0 * impairs);
+    auto courant = impairs[0] + impairs[1] + impairs[2] + impairs[3];
+    x[1] = (float) (2.0 * courant);
     for (int k = 1; k < m / 2; ++k)
-    {
         x[2 * k] = 2.0f * u[2 * k];
-        impairs -= (double) u[2 * k + 1];
-        x[2 * k + 1] = (float) (2.0 * impairs);
+
+    int k = 1;
+    for (; k + 3 < m / 2; k += 4)
+    {
+        const auto a = (double) u[2 * k + 1];
+        const auto b = a + (double) u[2 * k + 3];
+        const auto c = b + (double) u[2 * k + 5];
+        const auto d = c + (double) u[2 * k + 7];
+        x[2 * k + 1] = (float) (2.0 * (courant - a));
+        x[2 * k + 3] = (float) (2.0 * (courant - b));
+        x[2 * k + 5] = (float) (2.0 * (courant - c));
+        x[2 * k + 7] = (float) (2.0 * (courant - d));
+        courant -= d;
+    }
+    for (; k < m / 2; ++k)
+    {
+        courant -= (double) u[2 * k + 1];
+        x[2 * k + 1] = (float) (2.0 * courant);
     }
 }
 
