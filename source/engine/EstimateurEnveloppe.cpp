@@ -63,8 +63,6 @@ void EstimateurEnveloppe::cosinus (float* x) noexcept
     const auto m = tailleTrame / 2;
     auto* u = tamponDemi.data();
 
-    // Quatre sommes partielles indépendantes : la chaîne d'additions ne bride plus la boucle.
-    double impairs[4] = { 0.5 * ((double) x[0] - (double) x[m]), 0.0, 0.0, 0.0 };
     u[0] = 0.5f * (x[0] + x[m]);
     u[m / 2] = x[m / 2];
     for (int j = 1; j < m / 2; ++j)
@@ -73,8 +71,21 @@ void EstimateurEnveloppe::cosinus (float* x) noexcept
         const auto difference = x[j] - x[m - j];
         u[j] = somme - sinusTable[(std::size_t) j] * difference;
         u[m - j] = somme + sinusTable[(std::size_t) j] * difference;
-        impairs[j & 3] += (double) (cosinusTable[(std::size_t) j] * difference);
     }
+
+    // Quatre sommes partielles indépendantes : la chaîne d'additions ne bride plus la boucle.
+    const auto* cosinusJ = cosinusTable.data();
+    double s0 = 0.5 * ((double) x[0] - (double) x[m]), s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int j = 1;
+    for (; j + 3 < m / 2; j += 4)
+    {
+        s0 += (double) (cosinusJ[j] * (x[j] - x[m - j]));
+        s1 += (double) (cosinusJ[j + 1] * (x[j + 1] - x[m - j - 1]));
+        s2 += (double) (cosinusJ[j + 2] * (x[j + 2] - x[m - j - 2]));
+        s3 += (double) (cosinusJ[j + 3] * (x[j + 3] - x[m - j - 3]));
+    }
+    for (; j < m / 2; ++j)
+        s0 += (double) (cosinusJ[j] * (x[j] - x[m - j]));
 
     demiTransformee.avant (u);
 
@@ -82,7 +93,7 @@ void EstimateurEnveloppe::cosinus (float* x) noexcept
     // (au signe de la convention e^(−i…) près), cumulée par blocs de quatre.
     x[0] = 2.0f * u[0];
     x[m] = 2.0f * u[m];
-    auto courant = impairs[0] + impairs[1] + impairs[2] + impairs[3];
+    auto courant = (s0 + s1) + (s2 + s3);
     x[1] = (float) (2.0 * courant);
     for (int k = 1; k < m / 2; ++k)
         x[2 * k] = 2.0f * u[2 * k];
