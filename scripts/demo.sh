@@ -21,6 +21,10 @@ rendre() {
 echo "Rendus :"
 rendre repos
 rendre moitie-seche --param mix=50 --param sortie=-3
+rendre quinte --param pitch=7
+rendre formant-plus5 --param formant=5
+rendre robot --param robot=100
+rendre anneau --param ring=100 --param freqRing=90
 
 artefacts=build/Ondrise_artefacts/Release
 echo

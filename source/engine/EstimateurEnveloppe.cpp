@@ -12,7 +12,6 @@ namespace
     constexpr double frequenceBasse = 70.0;
     constexpr double coupureParDefaut = 0.0015;  // secondes
     constexpr int coupureMin = 24;
-    constexpr int longueurTransition = 8;        // échantillons du raccord en cosinus surélevé
 
     int arrondi (double x) noexcept
     {
@@ -42,6 +41,9 @@ void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisati
         cosinusTable[(std::size_t) j] = (float) std::cos (M_PI * j / m);
         sinusTable[(std::size_t) j] = (float) std::sin (M_PI * j / m);
     }
+
+    for (int i = 0; i < longueurTransition; ++i)
+        raccord[(std::size_t) i] = 0.5f + 0.5f * std::cos ((float) i * juce::MathConstants<float>::pi / (float) longueurTransition);
 
     nBas = (int) (sampleRate / frequenceHaute);
     nHaut = std::min (tailleTrame / 2 - 2, (int) (sampleRate / frequenceBasse));
@@ -164,13 +166,7 @@ void EstimateurEnveloppe::lisser (int coupureCepstre, float* sortie) noexcept
 
     const auto fin = std::min (coupureCepstre + longueurTransition, demi + 1);
     for (int q = 0; q < fin; ++q)
-    {
-        const auto poids = q <= coupureCepstre
-                             ? 1.0f
-                             : 0.5f + 0.5f * std::cos ((float) (q - coupureCepstre) * juce::MathConstants<float>::pi
-                                                       / (float) longueurTransition);
-        l[q] = poids * c[q];
-    }
+        l[q] = (q <= coupureCepstre ? 1.0f : raccord[(std::size_t) (q - coupureCepstre)]) * c[q];
     std::fill (l + fin, l + demi + 1, 0.0f);
 
     cosinus (l);

@@ -2,6 +2,7 @@
 
 #include "Transformee.h"
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@ class EstimateurEnveloppe
 {
 public:
     static constexpr int raffinementsMax = 8;
+    static constexpr int longueurTransition = 8;   // échantillons du raccord en cosinus surélevé
 
     // Alloue, planifie la transformée de taille N/2 et mesure l'échelle du cepstre.
     void preparer (int ordre, double sampleRate, Transformee::Realisation realisation);
@@ -41,6 +43,7 @@ private:
     int nBas = 0, nHaut = 0;
     std::vector<float> logSpectre, releve, tamponCepstre, tamponLisse, tamponDemi,
                        cosinusTable, sinusTable;
+    std::array<float, longueurTransition> raccord {};   // poids du raccord, de C à C + 7
     float echelleCepstre = 1.0f;
     int derniereCoupure = 0;
     int derniersRaffinements = 0;
