@@ -29,9 +29,6 @@ public:
     // robot : la quantité lissée, 0..1 ; le mélange n'a lieu qu'au-dessus du seuil des étages.
     void traiterCanal (CanalSpectral& canal, int p, float beta, float phi, float robot) noexcept;
 
-    const EstimateurEnveloppe& estimateurEnveloppe() const noexcept { return estimateur; }
-    const Robot& robot() const noexcept { return voixRobot; }
-
 private:
     void mesurerGain();
     void fenetrer (const std::vector<float>& anneau, int p) noexcept;

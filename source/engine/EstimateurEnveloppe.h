@@ -29,7 +29,6 @@ public:
     int coupure() const noexcept      { return derniereCoupure; }     // de la dernière estimation
     int raffinements() const noexcept { return derniersRaffinements; }
     std::pair<int, int> plageRecherche() const noexcept { return { nBas, nHaut }; }
-    float echelle() const noexcept    { return echelleCepstre; }
 
 private:
     void cosinus (float* x) noexcept;

@@ -18,9 +18,6 @@ public:
     // couleur[k] = exp (enveloppe de la voix lue en k / phi) ; energie : celle de l'analyse.
     void melanger (float* spectre, const float* couleur, double energie, float quantite) const noexcept;
 
-    const std::vector<float>& magnitude() const noexcept { return magnitudePorteuse; }
-    const std::vector<float>& enveloppe() const noexcept { return enveloppePorteuse; }
-
 private:
     int cases = 0;
     std::vector<float> magnitudePorteuse, enveloppePorteuse, magnitudePlate,

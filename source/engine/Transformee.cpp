@@ -21,7 +21,8 @@ struct Transformee::Fftw
         // peuvent se préparer en même temps.
         const std::lock_guard<std::mutex> verrou (planificateur());
         auto* complexe = reinterpret_cast<fftwf_complex*> (spectre);
-        avant = fftwf_plan_dft_r2c_1d (n, signal, complexe, FFTW_MEASURE);
+        // Le signal est recopié à chaque appel : le plan peut l'écraser, ce qui lui évite une copie.
+        avant = fftwf_plan_dft_r2c_1d (n, signal, complexe, FFTW_MEASURE | FFTW_DESTROY_INPUT);
         inverse = fftwf_plan_dft_c2r_1d (n, complexe, signal, FFTW_MEASURE);
     }
 
@@ -66,11 +67,6 @@ Transformee& Transformee::operator= (Transformee&&) noexcept = default;
 bool Transformee::fftwDisponible() noexcept
 {
     return ONDRISE_FFTW != 0;
-}
-
-void Transformee::preparer (int ordre)
-{
-    preparer (ordre, fftwDisponible() ? Realisation::fftw : Realisation::juce);
 }
 
 void Transformee::preparer (int ordre, Realisation voulue)

@@ -19,12 +19,10 @@ public:
     Transformee (Transformee&&) noexcept;
     Transformee& operator= (Transformee&&) noexcept;
 
-    // Alloue et planifie : à n'appeler qu'en préparation.
-    void preparer (int ordre);
+    // Alloue et planifie : à n'appeler qu'en préparation. Sans FFTW, c'est toujours celle de JUCE.
     void preparer (int ordre, Realisation realisation);
 
     int taille() const noexcept { return tailleTrame; }
-    bool prete() const noexcept { return tailleTrame > 0; }
     Realisation realisation() const noexcept;
 
     // travail : 2N flottants ; N échantillons réels en entrée, les cases 0..N/2 complexes
