@@ -189,3 +189,37 @@ TEST (CheminSpectral, SortieFinieSurSignauxExtremes)
                 ASSERT_TRUE (std::isfinite (y[i])) << nom << ", " << pitch << ", échantillon " << i;
         }
 }
+
+// Engager la hauteur ou le robot en cours de route : ni clic (aucun pas d'un échantillon au suivant
+// au-delà de la pente d'une sinusoïde à 1 kHz d'amplitude 1), ni saut de niveau (valeur efficace
+// par tranches de 20 ms). Pendant le fondu d'engagement, le chemin direct et le chemin décalé, dont
+// la hauteur glisse, battent entre eux : une tranche y perd jusqu'à 7 dB (mesuré), d'où 10 dB ;
+// un gain d'égalisation emballé en donnerait 12.
+TEST (CheminSpectral, EngagementSansClicNiSautDeNiveau)
+{
+    auto hauteur = Reglages {};
+    hauteur.pitch = 7.0f;
+    const std::pair<const char*, Reglages> cas[] = { { "pitch +7", hauteur }, { "robot", robotPlein() } };
+    for (const auto& [nom, reglages] : cas)
+    {
+        MoteurVoix moteur;
+        moteur.preparer (frequence, 1);
+        auto x = voixAvecSouffle (150.0, 2 * 44100);
+        for (int debut = 0; debut < (int) x.size(); debut += 441)
+        {
+            float* canaux[] = { x.data() + debut };
+            moteur.traiter (canaux, 1, 441, debut < 44100 ? Reglages {} : reglages, Transport {});
+        }
+
+        const auto penteMax = 2.0 * M_PI * 1000.0 / frequence;
+        for (size_t i = 44100; i < x.size(); ++i)
+            ASSERT_LT (std::abs (x[i] - x[i - 1]), penteMax) << nom << ", échantillon " << i;
+
+        const auto tranche = 882;
+        for (int debut = 44100 - 5 * tranche; debut + 2 * tranche <= (int) x.size(); debut += tranche)
+        {
+            const auto avant = signaux::rms (x, debut, tranche), apres = signaux::rms (x, debut + tranche, tranche);
+            ASSERT_LT (std::abs (signaux::decibels (apres / avant)), 10.0) << nom << ", tranche à " << debut;
+        }
+    }
+}
