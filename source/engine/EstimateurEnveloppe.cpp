@@ -50,17 +50,17 @@ void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisati
 
     // L'aller-retour d'un spectre plat donne l'échelle à défaire (1/N pour une paire non normalisée).
     std::fill (tamponCepstre.begin(), tamponCepstre.end(), 1.0f);
-    cosinus (tamponCepstre.data());
-    cosinus (tamponCepstre.data());
+    cosinus (tamponCepstre.data(), tamponCepstre.data(), 1.0f);
+    cosinus (tamponCepstre.data(), tamponCepstre.data(), 1.0f);
     const auto b = (double) tamponCepstre[0];
     echelleCepstre = std::abs (b) > 1e-12 ? (float) (1.0 / b) : 1.0f;
     std::fill (tamponCepstre.begin(), tamponCepstre.end(), 0.0f);
 }
 
-// Transformée de Fourier de la suite paire x0, x1 … xM … x1 (M = N/2), non normalisée :
-// X_k = x0 + (−1)^k xM + 2 Σ x_j cos (π j k / M), pour k = 0..M, sur place. Repliement de la
-// suite sur une transformée réelle de M points (cosinus discret de type I).
-void EstimateurEnveloppe::cosinus (float* x) noexcept
+// Transformée de Fourier de la suite paire x0, x1 … xM … x1 (M = N/2), non normalisée, fois
+// facteur : X_k = x0 + (−1)^k xM + 2 Σ x_j cos (π j k / M), pour k = 0..M. Repliement de la suite
+// sur une transformée réelle de M points (cosinus discret de type I). x et X peuvent se confondre.
+void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur) noexcept
 {
     const auto m = tailleTrame / 2;
     auto* u = tamponDemi.data();
@@ -93,12 +93,14 @@ void EstimateurEnveloppe::cosinus (float* x) noexcept
 
     // Rangs pairs : parties réelles ; rangs impairs : somme courante des parties imaginaires
     // (au signe de la convention e^(−i…) près), cumulée par blocs de quatre.
-    x[0] = 2.0f * u[0];
-    x[m] = 2.0f * u[m];
+    const auto f = 2.0f * facteur;
+    const auto fDouble = (double) f;
+    X[0] = f * u[0];
+    X[m] = f * u[m];
     auto courant = (s0 + s1) + (s2 + s3);
-    x[1] = (float) (2.0 * courant);
+    X[1] = (float) (fDouble * courant);
     for (int k = 1; k < m / 2; ++k)
-        x[2 * k] = 2.0f * u[2 * k];
+        X[2 * k] = f * u[2 * k];
 
     int k = 1;
     for (; k + 3 < m / 2; k += 4)
@@ -107,25 +109,22 @@ void EstimateurEnveloppe::cosinus (float* x) noexcept
         const auto b = a + (double) u[2 * k + 3];
         const auto c = b + (double) u[2 * k + 5];
         const auto d = c + (double) u[2 * k + 7];
-        x[2 * k + 1] = (float) (2.0 * (courant - a));
-        x[2 * k + 3] = (float) (2.0 * (courant - b));
-        x[2 * k + 5] = (float) (2.0 * (courant - c));
-        x[2 * k + 7] = (float) (2.0 * (courant - d));
+        X[2 * k + 1] = (float) (fDouble * (courant - a));
+        X[2 * k + 3] = (float) (fDouble * (courant - b));
+        X[2 * k + 5] = (float) (fDouble * (courant - c));
+        X[2 * k + 7] = (float) (fDouble * (courant - d));
         courant -= d;
     }
     for (; k < m / 2; ++k)
     {
         courant -= (double) u[2 * k + 1];
-        x[2 * k + 1] = (float) (2.0 * courant);
+        X[2 * k + 1] = (float) (fDouble * courant);
     }
 }
 
 void EstimateurEnveloppe::cepstre (const float* spectreLog) noexcept
 {
-    auto* c = tamponCepstre.data();
-    std::copy (spectreLog, spectreLog + tailleTrame / 2 + 1, c);
-    cosinus (c);
-    juce::FloatVectorOperations::multiply (c, echelleCepstre, tailleTrame / 2 + 1);
+    cosinus (spectreLog, tamponCepstre.data(), echelleCepstre);
 }
 
 int EstimateurEnveloppe::choisirCoupure (float f0) const noexcept
@@ -169,8 +168,7 @@ void EstimateurEnveloppe::lisser (int coupureCepstre, float* sortie) noexcept
         l[q] = (q <= coupureCepstre ? 1.0f : raccord[(std::size_t) (q - coupureCepstre)]) * c[q];
     std::fill (l + fin, l + demi + 1, 0.0f);
 
-    cosinus (l);
-    std::copy (l, l + demi + 1, sortie);
+    cosinus (l, sortie, 1.0f);
 }
 
 void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, float f0) noexcept

@@ -31,7 +31,7 @@ public:
     std::pair<int, int> plageRecherche() const noexcept { return { nBas, nHaut }; }
 
 private:
-    void cosinus (float* x) noexcept;
+    void cosinus (const float* x, float* X, float facteur) noexcept;
     void cepstre (const float* logSpectre) noexcept;
     int choisirCoupure (float f0) const noexcept;
     void lisser (int coupureCepstre, float* sortie) noexcept;
