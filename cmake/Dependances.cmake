@@ -2,3 +2,5 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ONDRISE_SYS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
 
+# FFTW en simple précision pour le chemin spectral ; sans elle, la FFT de JUCE prend le relais.
+pkg_check_modules(FFTW3F IMPORTED_TARGET fftw3f)

@@ -27,6 +27,11 @@ rendre tape-stop --tempo 120 --param sequence=on --param vitesse=1/4 --param gat
     --pattern "1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1"
 rendre noye-ecrase --param eau=85 --param crush=45 --param drive=20
 
+rendre quinte --param pitch=7
+rendre formant-plus5 --param formant=5
+rendre robot --param robot=100
+rendre anneau --param ring=100 --param freqRing=90
+
 echo "Personnages :"
 while IFS=$'\t' read -r index nom _; do
     fichier=$(printf '%s' "$nom" | iconv -f UTF-8 -t ASCII//TRANSLIT | tr 'A-Z' 'a-z' | tr -cs 'a-z0-9' '-')

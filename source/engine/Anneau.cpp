@@ -1,8 +1,38 @@
 #include "Anneau.h"
 
-void Anneau::preparer (double) noexcept {}
+#include "Bornes.h"
+#include "Lissage.h"
 
-float Anneau::facteur (float, float) noexcept
+#include <cmath>
+
+namespace
 {
-    return 1.0f;
+    constexpr float frequenceMin = 20.0f, frequenceMax = 5000.0f;
+    constexpr double deuxPi = 6.283185307179586476925286766559;
+}
+
+void Anneau::preparer (double sr) noexcept
+{
+    sampleRate = sr;
+    phase = 0.0;
+}
+
+// Divisé par la valeur efficace du modulant s r + (1 − r) : une voix sans rapport avec le
+// sinus garde son niveau à tous les réglages.
+float Anneau::facteurPour (float sinus, float r) noexcept
+{
+    const auto reste = 1.0f - r;
+    return (sinus * r + reste) / std::sqrt (0.5f * r * r + reste * reste);
+}
+
+float Anneau::facteur (float freqRing, float quantite) noexcept
+{
+    const auto f = borner (freqRing, frequenceMin, frequenceMax);
+    phase += deuxPi * (double) f / sampleRate;
+    if (phase > deuxPi)
+        phase -= deuxPi;
+    // Sous le seuil, le facteur n'est pas appliqué : inutile de calculer le sinus.
+    if (quantite <= seuilEtage)
+        return 1.0f;
+    return facteurPour ((float) std::sin (phase), quantite);
 }

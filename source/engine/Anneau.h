@@ -6,6 +6,12 @@ class Anneau
 public:
     void preparer (double sampleRate) noexcept;
 
-    // Avance la phase d'un échantillon et renvoie le facteur m.
+    // Avance la phase d'un échantillon et renvoie le facteur m ; quantite : 0..1.
     float facteur (float freqRing, float quantite) noexcept;
+
+    static float facteurPour (float sinus, float quantite) noexcept;
+
+private:
+    double sampleRate = 44100.0;
+    double phase = 0.0;   // radians, 0..2π
 };

@@ -4,13 +4,16 @@
 #include <vector>
 
 // L'état spectral d'un canal. Tout est dimensionné en préparation.
+// Les phases sont gardées sous forme de nombres complexes (le spectre de la trame et celui de la
+// précédente) : l'écart de phase d'un pic se lit sur leur produit, et la rotation d'une région
+// s'applique par multiplication, sans arc tangente ni cosinus par case.
 struct CanalSpectral
 {
     std::vector<float> anneauEntree;   // N : sortie de l'étage bande des N derniers échantillons
     std::vector<float> anneauSortie;   // N : accumulateur de l'addition-recouvrement
 
-    std::vector<float> phasePrecedente, magnitude, phase, frequenceVraie,
-                       enveloppe, magnitudePlate, sortieReelle, sortieImaginaire,
+    std::vector<float> reelPrecedent, imaginairePrecedent, reel, imaginaire, magnitude,
+                       enveloppe, blanchiment, sortieReelle, sortieImaginaire,
                        rotationPrecedente, rotationCourante;   // N/2 + 1 chacun
     std::vector<int> pics;                                     // jusqu'à N/2 + 1
 
@@ -20,8 +23,8 @@ struct CanalSpectral
         const auto cases = n / 2 + 1;
         anneauEntree.assign (n, 0.0f);
         anneauSortie.assign (n, 0.0f);
-        for (auto* tableau : { &phasePrecedente, &magnitude, &phase, &frequenceVraie, &enveloppe,
-                               &magnitudePlate, &sortieReelle, &sortieImaginaire,
+        for (auto* tableau : { &reelPrecedent, &imaginairePrecedent, &reel, &imaginaire, &magnitude, &enveloppe,
+                               &blanchiment, &sortieReelle, &sortieImaginaire,
                                &rotationPrecedente, &rotationCourante })
             tableau->assign (cases, 0.0f);
         pics.assign (cases, 0);

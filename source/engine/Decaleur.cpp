@@ -1,19 +1,47 @@
 #include "Decaleur.h"
 
+#include "Lissage.h"
+
+#include <algorithm>
 #include <cmath>
 
-void Decaleur::preparer (int ordre)
+namespace
 {
-    fft.preparer (ordre);
+    constexpr float pi = juce::MathConstants<float>::pi;
+    constexpr float deuxPi = juce::MathConstants<float>::twoPi;
+    constexpr float seuilPicRelatif = 1e-4f;   // 80 dB sous la case la plus forte
+    constexpr double seuilEnergie = 1e-20;
+    constexpr float gainEnergieMin = 0.25f, gainEnergieMax = 4.0f;
+
+    // Ramène une phase dans −π..π (par la partie entière : un reste flottant coûte bien plus).
+    float replier (float x) noexcept
+    {
+        return x - deuxPi * std::floor ((x + pi) / deuxPi);
+    }
+}
+
+void Decaleur::preparer (int ordre, double sampleRate)
+{
+    preparer (ordre, sampleRate, Transformee::fftwDisponible() ? Transformee::Realisation::fftw
+                                                                : Transformee::Realisation::juce);
+}
+
+void Decaleur::preparer (int ordre, double sampleRate, Transformee::Realisation realisation)
+{
+    fft.preparer (ordre, realisation);
     tailleTrame = fft.taille();
+    pasPhase = deuxPi * (float) saut() / (float) tailleTrame;
 
     const auto n = (std::size_t) tailleTrame;
     fenetre.resize (n);
     for (std::size_t i = 0; i < n; ++i)
         fenetre[i] = (float) (0.5 - 0.5 * std::cos (2.0 * M_PI * (double) i / (double) n));
     travail.assign (2 * n, 0.0f);
+    couleur.assign (n / 2 + 1, 0.0f);
 
     mesurerGain();
+    estimateur.preparer (ordre, sampleRate, realisation);
+    voixRobot.preparer (tailleTrame, sampleRate);
 }
 
 // Le gain de l'aller-retour de la paire de transformées et la somme des fenêtres au carré.
@@ -33,18 +61,184 @@ void Decaleur::mesurerGain()
     gainOla = (float) (inverseAllerRetour / (somme / saut()));
 }
 
-void Decaleur::traiterCanal (CanalSpectral& canal, int p, float, float) noexcept
+// La trame la plus ancienne d'abord : l'anneau lu depuis p, fois la fenêtre. La transformée
+// avant ne lit que ces N échantillons.
+void Decaleur::fenetrer (const std::vector<float>& anneau, int p) noexcept
 {
     const auto n = tailleTrame;
     auto* x = travail.data();
+    const auto premier = n - p;
+    for (int i = 0; i < premier; ++i)
+        x[i] = anneau[(std::size_t) (p + i)] * fenetre[(std::size_t) i];
+    for (int i = premier; i < n; ++i)
+        x[i] = anneau[(std::size_t) (p + i - n)] * fenetre[(std::size_t) i];
+}
 
-    for (int i = 0; i < n; ++i)
-        x[i] = canal.anneauEntree[(std::size_t) ((p + i) % n)] * fenetre[(std::size_t) i];
-    std::fill (x + n, x + 2 * n, 0.0f);
+void Decaleur::analyserPorteuse (const std::vector<float>& anneau, int p, float f0) noexcept
+{
+    fenetrer (anneau, p);
+    fft.avant (travail.data());
+    voixRobot.analyser (travail.data(), estimateur, f0);
+}
 
+// Le spectre de la trame et sa magnitude ; celui de la trame précédente est gardé pour la
+// fréquence vraie des pics.
+void Decaleur::analyser (CanalSpectral& canal) noexcept
+{
+    std::swap (canal.reelPrecedent, canal.reel);
+    std::swap (canal.imaginairePrecedent, canal.imaginaire);
+    const auto* x = travail.data();
+    for (int k = 0; k <= tailleTrame / 2; ++k)
+    {
+        const auto i = (std::size_t) k;
+        const auto re = x[2 * k], im = x[2 * k + 1];
+        canal.reel[i] = re;
+        canal.imaginaire[i] = im;
+        canal.magnitude[i] = std::sqrt (re * re + im * im);
+    }
+}
+
+// La fréquence vraie d'une case, en cases : l'avance de phase depuis la trame précédente, moins
+// celle du centre de la case, repliée. Une case nulle à la trame précédente avait une phase 0.
+float Decaleur::frequenceVraie (const CanalSpectral& canal, int k) const noexcept
+{
+    const auto i = (std::size_t) k;
+    const auto re = canal.reel[i], im = canal.imaginaire[i];
+    const auto rp = canal.reelPrecedent[i], ip = canal.imaginairePrecedent[i];
+    const auto avance = rp == 0.0f && ip == 0.0f ? std::atan2 (im, re)
+                                                 : std::atan2 (im * rp - re * ip, re * rp + im * ip);
+    return (float) k + replier (avance - (float) k * pasPhase) / pasPhase;
+}
+
+// Strictement au-dessus des voisins du bas, au moins égal à ceux du haut : d'un sommet plat,
+// la case la plus basse est le pic.
+int Decaleur::trouverPics (CanalSpectral& canal, float maximum) const noexcept
+{
+    const auto* m = canal.magnitude.data();
+    const auto seuil = maximum * seuilPicRelatif;
+    auto nbPics = 0;
+    for (int k = 2; k <= tailleTrame / 2 - 2; ++k)
+        if (m[k] > seuil && m[k] > m[k - 1] && m[k] >= m[k + 1] && m[k] > m[k - 2] && m[k] >= m[k + 2])
+            canal.pics[(std::size_t) nbPics++] = k;
+    return nbPics;
+}
+
+void Decaleur::deplacerRegions (CanalSpectral& canal, int nbPics, float beta) noexcept
+{
+    const auto demi = tailleTrame / 2;
+    const auto* pics = canal.pics.data();
+
+    for (int j = 0; j < nbPics; ++j)
+    {
+        const auto q = pics[j];
+        auto bas = j == 0 ? 0 : (pics[j - 1] + q) / 2 + 1;
+        auto haut = j == nbPics - 1 ? demi : (q + pics[j + 1]) / 2;
+        if (beta < 1.0f)
+        {
+            // Les régions rétrécies restent séparées une fois rapprochées.
+            bas = q - (int) std::floor ((float) (q - bas) * beta);
+            haut = q + (int) std::floor ((float) (haut - q) * beta);
+        }
+
+        const auto f = frequenceVraie (canal, q);
+        const auto decalage = f * beta - f;
+        const auto l = (int) std::lround (decalage);
+        const auto cible = q + l;
+        if (cible < 0 || cible > demi)
+            continue;
+
+        // Magnitude blanchie puis recolorée, phase d'analyse tournée de θ : le produit complexe
+        // du spectre d'analyse par exp (iθ), mis à l'échelle de l'enveloppe lue à la destination.
+        const auto theta = replier (decalage * pasPhase + canal.rotationPrecedente[(std::size_t) cible]);
+        const auto c = std::cos (theta), s = std::sin (theta);
+        for (int k = std::max (bas, -l); k <= std::min (haut, demi - l); ++k)
+        {
+            const auto i = (std::size_t) k;
+            const auto e = (std::size_t) (k + l);
+            const auto gain = canal.blanchiment[i] * couleur[e];
+            const auto re = canal.reel[i], im = canal.imaginaire[i];
+            canal.sortieReelle[e] += gain * (re * c - im * s);
+            canal.sortieImaginaire[e] += gain * (re * s + im * c);
+            canal.rotationCourante[e] = theta;
+        }
+    }
+}
+
+// Couleur de chaque case de destination, exp (enveloppe lue en e / φ), et blanchiment de chaque
+// case source, 1 / exp (enveloppe). Sans formant, les deux lisent la même enveloppe aux mêmes cases.
+void Decaleur::colorer (CanalSpectral& canal, float phi) noexcept
+{
+    const auto demi = tailleTrame / 2;
+    const auto* enveloppe = canal.enveloppe.data();
+    if (phi == 1.0f)
+    {
+        for (int k = 0; k <= demi; ++k)
+        {
+            couleur[(std::size_t) k] = std::exp (enveloppe[k]);
+            canal.blanchiment[(std::size_t) k] = 1.0f / couleur[(std::size_t) k];
+        }
+        return;
+    }
+    for (int k = 0; k <= demi; ++k)
+    {
+        couleur[(std::size_t) k] = std::exp (lireEnveloppe (enveloppe, demi, (float) k / phi));
+        canal.blanchiment[(std::size_t) k] = 1.0f / std::exp (enveloppe[k]);
+    }
+}
+
+void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi, float robot) noexcept
+{
+    const auto n = tailleTrame;
+    const auto cases = n / 2 + 1;
+    auto* x = travail.data();
+
+    fenetrer (canal.anneauEntree, p);
     fft.avant (x);
+    analyser (canal);
+
+    estimateur.estimer (canal.magnitude.data(), canal.enveloppe.data(), 0.0f);
+    colorer (canal, phi);
+
+    std::fill (canal.sortieReelle.begin(), canal.sortieReelle.end(), 0.0f);
+    std::fill (canal.sortieImaginaire.begin(), canal.sortieImaginaire.end(), 0.0f);
+    std::fill (canal.rotationCourante.begin(), canal.rotationCourante.end(), 0.0f);
+
+    auto E = 0.0;
+    auto M = 0.0f;
+    for (const auto m : canal.magnitude)
+    {
+        E += (double) m * (double) m;
+        M = std::max (M, m);
+    }
+
+    deplacerRegions (canal, trouverPics (canal, M), beta);
+    std::swap (canal.rotationPrecedente, canal.rotationCourante);
+
+    auto S = 0.0;
+    for (int k = 0; k < cases; ++k)
+    {
+        const auto re = (double) canal.sortieReelle[(std::size_t) k], im = (double) canal.sortieImaginaire[(std::size_t) k];
+        S += re * re + im * im;
+    }
+    const auto g = S > seuilEnergie && E > seuilEnergie
+                     ? std::clamp ((float) std::sqrt (E / S), gainEnergieMin, gainEnergieMax)
+                     : 1.0f;
+
+    // L'inverse ne lit que les cases 0..N/2, toutes écrites ici.
+    for (int k = 0; k < cases; ++k)
+    {
+        x[2 * k] = g * canal.sortieReelle[(std::size_t) k];
+        x[2 * k + 1] = g * canal.sortieImaginaire[(std::size_t) k];
+    }
+    if (robot > seuilEtage)
+        voixRobot.melanger (x, couleur.data(), E, robot);
+
     fft.inverse (x);
 
-    for (int i = 0; i < n; ++i)
-        canal.anneauSortie[(std::size_t) ((p + i) % n)] += x[i] * fenetre[(std::size_t) i] * gainOla;
+    auto* sortie = canal.anneauSortie.data();
+    const auto premier = n - p;
+    for (int i = 0; i < premier; ++i)
+        sortie[p + i] += x[i] * fenetre[(std::size_t) i] * gainOla;
+    for (int i = premier; i < n; ++i)
+        sortie[p + i - n] += x[i] * fenetre[(std::size_t) i] * gainOla;
 }

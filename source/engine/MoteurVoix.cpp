@@ -26,7 +26,7 @@ void MoteurVoix::preparer (double sr, int numChannels)
     nbCanaux = std::clamp (numChannels, 1, canauxMax);
 
     const auto ordre = sampleRate > frequenceGrandeTrame ? 12 : 11;
-    decaleur.preparer (ordre);
+    decaleur.preparer (ordre, sampleRate);
     tailleTrame = decaleur.taille();
     saut = decaleur.saut();
 
@@ -120,7 +120,7 @@ void MoteurVoix::traiter (float* const* canaux, int numChannels, int numSamples,
             position = 0;
 
         if (position % saut == 0)
-            traiterTrame (i, C);
+            traiterTrame (i, C, noteRobot);
 
         const auto facteurAnneau = anneau.facteur (reglages.freqRing, lisse.ring);
         texture.debutEchantillon (i, lisse);
@@ -143,12 +143,15 @@ void MoteurVoix::traiter (float* const* canaux, int numChannels, int numSamples,
     sequenceur.finBloc (numSamples);
 }
 
-void MoteurVoix::traiterTrame (int i, int C) noexcept
+void MoteurVoix::traiterTrame (int i, int C, double noteRobot) noexcept
 {
     const auto h = (float) sequenceur.noteAuCentreTrame (i, tailleTrame, motif);
     const auto beta = std::exp2 ((h + lisse.pitch) / 12.0f);
     const auto phi = std::exp2 (lisse.formant / 12.0f);
 
+    if (lisse.robot > seuilEtage)
+        decaleur.analyserPorteuse (porteuse.anneau(), position, (float) Porteuse::frequence (h + noteRobot));
+
     for (int c = 0; c < C; ++c)
-        decaleur.traiterCanal (canauxSpectraux[(std::size_t) c], position, beta, phi);
+        decaleur.traiterCanal (canauxSpectraux[(std::size_t) c], position, beta, phi, lisse.robot);
 }

@@ -42,7 +42,7 @@ public:
 
 private:
     ValeursLissees ciblesDuBloc (const Reglages& reglages) const noexcept;
-    void traiterTrame (int i, int C) noexcept;
+    void traiterTrame (int i, int C, double noteRobot) noexcept;
 
     double sampleRate = 44100.0;
     int tailleTrame = 2048;

@@ -1,8 +1,42 @@
 #include "Porteuse.h"
 
-void Porteuse::preparer (int tailleTrame, double)
+#include <cmath>
+
+namespace
 {
-    echantillons.assign ((std::size_t) tailleTrame, 0.0f);
+    constexpr float niveau = 0.3f;
 }
 
-void Porteuse::echantillon (double, int) noexcept {}
+void Porteuse::preparer (int tailleTrame, double sr)
+{
+    echantillons.assign ((std::size_t) tailleTrame, 0.0f);
+    sampleRate = sr;
+    phase = 0.0;
+}
+
+double Porteuse::frequence (double note) noexcept
+{
+    return 440.0 * std::exp2 ((note - 69.0) / 12.0);
+}
+
+// Dent de scie corrigée par polyBLEP autour de la discontinuité, pour limiter le repliement.
+void Porteuse::echantillon (double note, int position) noexcept
+{
+    const auto t = frequence (note) / sampleRate;
+    phase += t;
+    if (phase >= 1.0)
+        phase -= 1.0;
+
+    auto s = 2.0 * phase - 1.0;
+    if (phase < t)
+    {
+        const auto v = phase / t;
+        s -= 2.0 * v - v * v - 1.0;
+    }
+    else if (phase > 1.0 - t)
+    {
+        const auto v = (phase - 1.0) / t;
+        s -= v * v + 2.0 * v + 1.0;
+    }
+    echantillons[(std::size_t) position] = niveau * (float) s;
+}

@@ -5,22 +5,37 @@
 #include <memory>
 
 // La paire de transformées réelles du moteur. L'échelle de l'inverse n'est pas supposée :
-// le moteur la mesure à la préparation.
+// le moteur la mesure à la préparation, si bien que les deux réalisations se valent.
 class Transformee
 {
 public:
-    // Alloue : à n'appeler qu'en préparation.
-    void preparer (int ordre);
+    // FFTW quand le programme a été construit avec, sinon la FFT de JUCE.
+    enum class Realisation { juce, fftw };
 
-    int taille() const noexcept { return fft != nullptr ? fft->getSize() : 0; }
-    bool prete() const noexcept { return fft != nullptr; }
+    static bool fftwDisponible() noexcept;
 
-    // travail : 2N flottants ; N échantillons réels en entrée, N complexes entrelacés en sortie.
-    void avant (float* travail) const noexcept { fft->performRealOnlyForwardTransform (travail); }
+    Transformee();
+    ~Transformee();
+    Transformee (Transformee&&) noexcept;
+    Transformee& operator= (Transformee&&) noexcept;
+
+    // Alloue et planifie : à n'appeler qu'en préparation. Sans FFTW, c'est toujours celle de JUCE.
+    void preparer (int ordre, Realisation realisation);
+
+    int taille() const noexcept { return tailleTrame; }
+    Realisation realisation() const noexcept;
+
+    // travail : 2N flottants ; N échantillons réels en entrée, les cases 0..N/2 complexes
+    // entrelacées (réel, imaginaire) en sortie. Au-delà de la case N/2, rien n'est garanti.
+    void avant (float* travail) const noexcept;
 
     // travail : les cases 0..N/2 complexes entrelacées ; N échantillons réels en sortie.
-    void inverse (float* travail) const noexcept { fft->performRealOnlyInverseTransform (travail); }
+    void inverse (float* travail) const noexcept;
 
 private:
-    std::unique_ptr<juce::dsp::FFT> fft;
+    struct Fftw;
+
+    int tailleTrame = 0;
+    std::unique_ptr<juce::dsp::FFT> fftJuce;
+    std::unique_ptr<Fftw> fftw;
 };

@@ -1,0 +1,202 @@
+#include "EstimateurEnveloppe.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr float plancherMagnitude = 1e-9f;
+    constexpr float ecartAdmis = 0.23f;          // népers, environ 2 dB
+    constexpr float seuilPic = 0.06f;            // pic cepstral minimal d'une voix
+    constexpr double frequenceHaute = 700.0;     // bornes de la recherche de la période
+    constexpr double frequenceBasse = 70.0;
+    constexpr double coupureParDefaut = 0.0015;  // secondes
+    constexpr int coupureMin = 24;
+
+    int arrondi (double x) noexcept
+    {
+        return (int) std::lround (x);
+    }
+}
+
+void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisation realisation)
+{
+    demiTransformee.preparer (ordre - 1, realisation);
+    tailleTrame = 1 << ordre;
+    sampleRate = sr;
+
+    const auto n = (std::size_t) tailleTrame;
+    const auto cases = n / 2 + 1;
+    logSpectre.assign (cases, 0.0f);
+    releve.assign (cases, 0.0f);
+    tamponCepstre.assign (cases, 0.0f);
+    tamponLisse.assign (cases, 0.0f);
+    tamponDemi.assign (n, 0.0f);
+
+    const auto m = tailleTrame / 2;
+    cosinusTable.assign ((std::size_t) m / 2, 0.0f);
+    sinusTable.assign ((std::size_t) m / 2, 0.0f);
+    for (int j = 1; j < m / 2; ++j)
+    {
+        cosinusTable[(std::size_t) j] = (float) std::cos (M_PI * j / m);
+        sinusTable[(std::size_t) j] = (float) std::sin (M_PI * j / m);
+    }
+
+    for (int i = 0; i < longueurTransition; ++i)
+        raccord[(std::size_t) i] = 0.5f + 0.5f * std::cos ((float) i * juce::MathConstants<float>::pi / (float) longueurTransition);
+
+    nBas = (int) (sampleRate / frequenceHaute);
+    nHaut = std::min (tailleTrame / 2 - 2, (int) (sampleRate / frequenceBasse));
+
+    // L'aller-retour d'un spectre plat donne l'échelle à défaire (1/N pour une paire non normalisée).
+    std::fill (tamponCepstre.begin(), tamponCepstre.end(), 1.0f);
+    cosinus (tamponCepstre.data(), tamponCepstre.data(), 1.0f);
+    cosinus (tamponCepstre.data(), tamponCepstre.data(), 1.0f);
+    const auto b = (double) tamponCepstre[0];
+    echelleCepstre = std::abs (b) > 1e-12 ? (float) (1.0 / b) : 1.0f;
+    std::fill (tamponCepstre.begin(), tamponCepstre.end(), 0.0f);
+}
+
+// Transformée de Fourier de la suite paire x0, x1 … xM … x1 (M = N/2), non normalisée, fois
+// facteur : X_k = x0 + (−1)^k xM + 2 Σ x_j cos (π j k / M), pour k = 0..M. Repliement de la suite
+// sur une transformée réelle de M points (cosinus discret de type I). x et X peuvent se confondre.
+void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur) noexcept
+{
+    const auto m = tailleTrame / 2;
+    auto* u = tamponDemi.data();
+
+    u[0] = 0.5f * (x[0] + x[m]);
+    u[m / 2] = x[m / 2];
+    for (int j = 1; j < m / 2; ++j)
+    {
+        const auto somme = 0.5f * (x[j] + x[m - j]);
+        const auto difference = x[j] - x[m - j];
+        u[j] = somme - sinusTable[(std::size_t) j] * difference;
+        u[m - j] = somme + sinusTable[(std::size_t) j] * difference;
+    }
+
+    // Quatre sommes partielles indépendantes : la chaîne d'additions ne bride plus la boucle.
+    const auto* cosinusJ = cosinusTable.data();
+    double s0 = 0.5 * ((double) x[0] - (double) x[m]), s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int j = 1;
+    for (; j + 3 < m / 2; j += 4)
+    {
+        s0 += (double) (cosinusJ[j] * (x[j] - x[m - j]));
+        s1 += (double) (cosinusJ[j + 1] * (x[j + 1] - x[m - j - 1]));
+        s2 += (double) (cosinusJ[j + 2] * (x[j + 2] - x[m - j - 2]));
+        s3 += (double) (cosinusJ[j + 3] * (x[j + 3] - x[m - j - 3]));
+    }
+    for (; j < m / 2; ++j)
+        s0 += (double) (cosinusJ[j] * (x[j] - x[m - j]));
+
+    demiTransformee.avant (u);
+
+    // Rangs pairs : parties réelles ; rangs impairs : somme courante des parties imaginaires
+    // (au signe de la convention e^(−i…) près), cumulée par blocs de quatre.
+    const auto f = 2.0f * facteur;
+    const auto fDouble = (double) f;
+    X[0] = f * u[0];
+    X[m] = f * u[m];
+    auto courant = (s0 + s1) + (s2 + s3);
+    X[1] = (float) (fDouble * courant);
+    for (int k = 1; k < m / 2; ++k)
+        X[2 * k] = f * u[2 * k];
+
+    int k = 1;
+    for (; k + 3 < m / 2; k += 4)
+    {
+        const auto a = (double) u[2 * k + 1];
+        const auto b = a + (double) u[2 * k + 3];
+        const auto c = b + (double) u[2 * k + 5];
+        const auto d = c + (double) u[2 * k + 7];
+        X[2 * k + 1] = (float) (fDouble * (courant - a));
+        X[2 * k + 3] = (float) (fDouble * (courant - b));
+        X[2 * k + 5] = (float) (fDouble * (courant - c));
+        X[2 * k + 7] = (float) (fDouble * (courant - d));
+        courant -= d;
+    }
+    for (; k < m / 2; ++k)
+    {
+        courant -= (double) u[2 * k + 1];
+        X[2 * k + 1] = (float) (fDouble * courant);
+    }
+}
+
+void EstimateurEnveloppe::cepstre (const float* spectreLog) noexcept
+{
+    cosinus (spectreLog, tamponCepstre.data(), echelleCepstre);
+}
+
+int EstimateurEnveloppe::choisirCoupure (float f0) const noexcept
+{
+    auto coupureCepstre = arrondi (coupureParDefaut * sampleRate);
+
+    if (f0 > 0.0f)
+    {
+        coupureCepstre = arrondi (0.5 * sampleRate / (double) f0);
+    }
+    else
+    {
+        // La période du fondamental : le plus grand pic du cepstre entre 700 et 70 Hz.
+        auto maximum = seuilPic;
+        auto index = -1;
+        for (int i = nBas; i <= nHaut; ++i)
+            if (tamponCepstre[(std::size_t) i] > maximum)
+            {
+                maximum = tamponCepstre[(std::size_t) i];
+                index = i;
+            }
+        if (index > 0)
+            coupureCepstre = index / 2;
+    }
+
+    if (coupureCepstre > tailleTrame / 4)
+        return tailleTrame / 4;
+    return std::max (coupureCepstre, coupureMin);
+}
+
+// Filtre le cepstre (passe-bas en quéfrence) et revient au spectre logarithmique lissé.
+// Le cepstre est pair : sa moitié 0..N/2 suffit.
+void EstimateurEnveloppe::lisser (int coupureCepstre, float* sortie) noexcept
+{
+    const auto demi = tailleTrame / 2;
+    const auto* c = tamponCepstre.data();
+    auto* l = tamponLisse.data();
+
+    const auto fin = std::min (coupureCepstre + longueurTransition, demi + 1);
+    for (int q = 0; q < fin; ++q)
+        l[q] = (q <= coupureCepstre ? 1.0f : raccord[(std::size_t) (q - coupureCepstre)]) * c[q];
+    std::fill (l + fin, l + demi + 1, 0.0f);
+
+    cosinus (l, sortie, 1.0f);
+}
+
+void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, float f0) noexcept
+{
+    const auto cases = tailleTrame / 2 + 1;
+    auto* L = logSpectre.data();
+    for (int k = 0; k < cases; ++k)
+        L[k] = std::log (std::max (plancherMagnitude, magnitudes[k]));
+
+    cepstre (L);
+    derniereCoupure = choisirCoupure (f0);
+    lisser (derniereCoupure, enveloppe);
+
+    // En opérations vectorielles : ces deux passes reviennent à chaque raffinement.
+    using Vecteur = juce::FloatVectorOperations;
+    auto* R = releve.data();
+    derniersRaffinements = 0;
+    while (derniersRaffinements < raffinementsMax)
+    {
+        Vecteur::subtract (R, L, enveloppe, cases);
+        const auto ecart = std::max (0.0f, Vecteur::findMaximum (R, cases));
+        if (ecart < ecartAdmis)
+            return;
+
+        Vecteur::max (R, L, enveloppe, cases);
+
+        cepstre (R);
+        lisser (derniereCoupure, enveloppe);
+        ++derniersRaffinements;
+    }
+}

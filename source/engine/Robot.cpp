@@ -1,0 +1,69 @@
+#include "Robot.h"
+
+#include <cmath>
+
+namespace
+{
+    // Au-dessus de 7 kHz, la voix garde 70 % : les sifflantes restent intelligibles.
+    constexpr double debutFondu = 4500.0, finFondu = 7000.0;
+    constexpr double poidsAigus = 0.3;
+}
+
+void Robot::preparer (int tailleTrame, double sampleRate)
+{
+    cases = tailleTrame / 2 + 1;
+    const auto taille = (std::size_t) cases;
+    for (auto* tableau : { &magnitudePorteuse, &enveloppePorteuse, &magnitudePlate,
+                           &cosPhase, &sinPhase, &poidsRobot })
+        tableau->assign (taille, 0.0f);
+
+    for (int k = 0; k < cases; ++k)
+    {
+        const auto f = k * sampleRate / tailleTrame;
+        const auto poids = f < debutFondu ? 1.0
+                         : f > finFondu   ? poidsAigus
+                                          : 1.0 - (f - debutFondu) * (1.0 - poidsAigus) / (finFondu - debutFondu);
+        poidsRobot[(std::size_t) k] = (float) poids;
+    }
+}
+
+void Robot::analyser (const float* spectre, EstimateurEnveloppe& estimateur, float f0) noexcept
+{
+    // Le cosinus et le sinus de la phase d'une case sont son spectre divisé par sa magnitude ;
+    // une case nulle a la phase 0.
+    for (int k = 0; k < cases; ++k)
+    {
+        const auto i = (std::size_t) k;
+        const auto re = spectre[2 * k], im = spectre[2 * k + 1];
+        const auto m = std::sqrt (re * re + im * im);
+        magnitudePorteuse[i] = m;
+        cosPhase[i] = m > 0.0f ? re / m : 1.0f;
+        sinPhase[i] = m > 0.0f ? im / m : 0.0f;
+    }
+
+    estimateur.estimer (magnitudePorteuse.data(), enveloppePorteuse.data(), f0);
+
+    for (int k = 0; k < cases; ++k)
+        magnitudePlate[(std::size_t) k] = magnitudePorteuse[(std::size_t) k] / std::exp (enveloppePorteuse[(std::size_t) k]);
+}
+
+void Robot::melanger (float* spectre, const float* couleur, double energie, float quantite) const noexcept
+{
+    auto T = 0.0;
+    for (int k = 0; k < cases; ++k)
+    {
+        const auto a = (double) (couleur[k] * magnitudePlate[(std::size_t) k]);
+        T += a * a;
+    }
+    // Une porteuse encore muette ne donne rien, et la voix reste atténuée de (1 − ω).
+    const auto J = T > 1e-20 ? (float) std::sqrt (energie / T) : 0.0f;
+
+    for (int k = 0; k < cases; ++k)
+    {
+        const auto i = (std::size_t) k;
+        const auto omega = poidsRobot[i] * quantite;
+        const auto A = couleur[k] * J * magnitudePlate[i] * omega;
+        spectre[2 * k]     = A * cosPhase[i] + (1.0f - omega) * spectre[2 * k];
+        spectre[2 * k + 1] = A * sinPhase[i] + (1.0f - omega) * spectre[2 * k + 1];
+    }
+}

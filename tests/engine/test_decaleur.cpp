@@ -1,0 +1,228 @@
+#include "Analyse.h"
+#include "commun/Signaux.h"
+#include "engine/Decaleur.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    constexpr double frequence = 44100.0;
+
+    // Le décaleur seul, alimenté comme le moteur l'alimente : un échantillon lu puis écrit à
+    // la position commune, une trame à chaque multiple du saut.
+    struct Banc
+    {
+        explicit Banc (Transformee::Realisation r = Transformee::Realisation::fftw, int ordre = 11)
+        {
+            decaleur.preparer (ordre, frequence, r);
+            canal.preparer (decaleur.taille());
+        }
+
+        std::vector<float> passer (const std::vector<float>& x, float beta, float phi)
+        {
+            const auto n = decaleur.taille();
+            std::vector<float> y (x.size());
+            for (size_t t = 0; t < x.size(); ++t)
+            {
+                auto& sortie = canal.anneauSortie[(size_t) position];
+                y[t] = sortie;
+                sortie = 0.0f;
+                canal.anneauEntree[(size_t) position] = x[t];
+                if (++position == n)
+                    position = 0;
+                if (position % decaleur.saut() == 0)
+                    decaleur.traiterCanal (canal, position, beta, phi, 0.0f);
+            }
+            return y;
+        }
+
+        Decaleur decaleur;
+        CanalSpectral canal;
+        int position = 0;
+    };
+
+    // Un son harmonique avec un plancher de bruit, comme tout enregistrement : sans plancher,
+    // le log-spectre d'un peigne parfait plonge à ln (1e−9) entre les partiels, et l'enveloppe
+    // lissée d'un tel peigne ondule d'une case à l'autre.
+    std::vector<float> sonEnregistre (double f0, const std::function<double (double)>& amplitude, int nbPartiels = 1000)
+    {
+        auto x = analyse::harmonique (f0, frequence, 3 * 44100, amplitude, nbPartiels);
+        const auto souffle = signaux::bruit ((int) x.size(), 11u, 1e-3f);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] += souffle[i];
+        return x;
+    }
+
+    float demiTons (float d) { return std::exp2 (d / 12.0f); }
+
+    // Erreur efficace de y contre x retardé de N, relative à x, en dB, après le démarrage.
+    double erreurIdentiteDb (const std::vector<float>& x, const std::vector<float>& y, int n)
+    {
+        double erreur = 0.0, reference = 0.0;
+        for (size_t t = (size_t) (2 * n); t < x.size(); ++t)
+        {
+            const auto d = (double) y[t] - (double) x[t - (size_t) n];
+            erreur += d * d;
+            reference += (double) x[t - (size_t) n] * x[t - (size_t) n];
+        }
+        return 10.0 * std::log10 (erreur / reference);
+    }
+
+    // Partiels jusqu'à Nyquist : l'enveloppe couvre tout le spectre où les partiels arrivent.
+    const auto partielsDegressifs = [] (double f) { return 0.1 * std::sqrt (220.0 / f); };
+}
+
+TEST (Decaleur, GainAdditionRecouvrementMesure)
+{
+    for (const auto ordre : { 11, 12 })
+    {
+        Decaleur unitaire;
+        unitaire.preparer (ordre, frequence, Transformee::Realisation::juce);
+        EXPECT_NEAR (unitaire.gainAdditionRecouvrement(), 1.0f / 3.0f, 1e-6f) << ordre;
+
+        // Une paire non normalisée : l'aller-retour vaut N, le gain le compense.
+        Decaleur fftw;
+        fftw.preparer (ordre, frequence, Transformee::Realisation::fftw);
+        if (fftw.realisation() == Transformee::Realisation::fftw)
+        {
+            EXPECT_NEAR (fftw.gainAdditionRecouvrement() * (float) (3 << ordre), 1.0f, 1e-5f) << ordre;
+        }
+    }
+}
+
+// β = 1 et φ = 1 depuis la préparation : la trame est reconstruite à l'arrondi près, et la
+// sortie est l'entrée retardée de N.
+TEST (Decaleur, IdentiteSurUnSonHarmoniqueEtUneVoix)
+{
+    for (const auto r : { Transformee::Realisation::juce, Transformee::Realisation::fftw })
+    {
+        const auto ton = analyse::harmonique (220.0, frequence, 30000, partielsDegressifs, 8);
+        const auto voix = analyse::voix (130.0, frequence, 30000);
+        for (const auto* x : { &ton, &voix })
+        {
+            Banc banc (r);
+            const auto y = banc.passer (*x, 1.0f, 1.0f);
+            // Les N premiers échantillons viennent d'anneaux encore nuls : silence à l'arrondi près.
+            for (int t = 0; t < banc.decaleur.taille(); ++t)
+                ASSERT_LT (std::abs (y[(size_t) t]), 1e-6f) << t;
+            // Les arrondis en simple précision (atan2, cos, sin, exp, log) restent vers −100 dB.
+            EXPECT_LT (erreurIdentiteDb (*x, y, banc.decaleur.taille()), -80.0);
+        }
+    }
+}
+
+// Chaque partiel part au rapport de hauteur, à une case près ; l'égalisation d'énergie garde le
+// niveau. Elle le garde trame par trame ; à l'addition-recouvrement, une région déplacée d'un
+// nombre entier de cases tourne jusqu'à une demi-case plus vite ou moins vite que sa fenêtre, et
+// des trames voisines se contredisent jusqu'à π/8 : sur ce son, −1,7 dB à +12, −1,0 dB à +7,
+// −0,3 dB à −12 (−0,2 dB quand les partiels tombent au centre des cases). D'où 2 dB.
+TEST (Decaleur, HauteurDeplaceChaquePartiel)
+{
+    const auto f0 = 220.0;
+    const auto pasCase = frequence / 2048.0;
+    const auto x = sonEnregistre (f0, partielsDegressifs);
+
+    for (const auto d : { 12.0f, -12.0f, 7.0f })
+    {
+        Banc banc;
+        const auto beta = demiTons (d);
+        const auto y = banc.passer (x, beta, 1.0f);
+        const auto sortie = analyse::spectre (y, 66150, 32768, frequence);
+
+        // Sous le premier partiel d'entrée, l'enveloppe ne porte rien : le fondamental d'une
+        // octave plus bas y est atténué, on ne mesure que les partiels arrivés au-dessus.
+        for (int p = beta < 1.0f ? 2 : 1; p <= 8; ++p)
+        {
+            const auto attendue = p * f0 * beta;
+            const auto largeur = 0.4 * f0 * beta;
+            EXPECT_NEAR (sortie.frequencePic (attendue - largeur, attendue + largeur), attendue, pasCase)
+                << d << " demi-tons, partiel " << p;
+        }
+        // Le fondamental est parti, pas copié. Il en reste un écho : la première région
+        // emporte les cases 0 à 5, blanchies par une enveloppe basse et recolorées à 220 Hz.
+        if (d == 12.0f)
+        {
+            EXPECT_LT (sortie.niveauDb (f0 - 20.0, f0 + 20.0), sortie.niveauDb (2 * f0 - 20.0, 2 * f0 + 20.0) - 10.0);
+        }
+
+        EXPECT_NEAR (signaux::decibels (signaux::rms (y, 66150, 44100) / signaux::rms (x, 44100, 44100)), 0.0, 2.0)
+            << d << " demi-tons";
+    }
+}
+
+// Formant +12 à hauteur nulle : les partiels restent, l'enveloppe double d'échelle.
+TEST (Decaleur, FormantEtireLEnveloppe)
+{
+    const auto f0 = 100.0;
+    const auto enveloppe = [] (double f) { return 0.3 * std::exp (-std::pow ((f - 600.0) / 200.0, 2.0)) + 0.003; };
+    const auto x = sonEnregistre (f0, enveloppe, 80);
+
+    Banc banc;
+    const auto y = banc.passer (x, 1.0f, demiTons (12.0f));
+    const auto sortie = analyse::spectre (y, 66150, 32768, frequence);
+
+    auto partielFort = 0;
+    auto niveauFort = -1e9;
+    for (int p = 1; p <= 40; ++p)
+    {
+        const auto f = p * f0;
+        EXPECT_NEAR (sortie.frequencePic (f - 30.0, f + 30.0), f, 0.5) << "partiel " << p;
+        const auto niveau = sortie.niveauDb (f - 30.0, f + 30.0);
+        if (niveau > niveauFort)
+        {
+            niveauFort = niveau;
+            partielFort = p;
+        }
+    }
+    EXPECT_NEAR (partielFort * f0, 1200.0, f0);
+    // Le formant d'origine n'est plus un sommet : 600 Hz tombe sur le flanc de l'enveloppe étirée.
+    EXPECT_LT (sortie.niveauDb (570.0, 630.0), niveauFort - 6.0);
+}
+
+// Une région dont le pic passerait N/2 est abandonnée en entier, même si des cases tiendraient.
+TEST (Decaleur, RegionAuDelaDeNyquistAbandonnee)
+{
+    const auto pasCase = frequence / 2048.0;
+    const auto bas = signaux::sinus (93 * pasCase, frequence, 3 * 44100, 0.3f);
+    const auto haut = signaux::sinus (700 * pasCase, frequence, 3 * 44100, 0.3f);
+    std::vector<float> x (bas.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = bas[i] + haut[i];
+
+    // Le formant suit la hauteur : l'enveloppe accompagne le son gardé, que seul l'abandon
+    // de la région haute peut alors faire taire.
+    Banc banc;
+    const auto y = banc.passer (x, 1.5f, 1.5f);
+    const auto sortie = analyse::spectre (y, 66150, 32768, frequence);
+
+    const auto cible = 1.5 * 93 * pasCase;
+    EXPECT_NEAR (sortie.frequencePic (cible - 100.0, cible + 100.0), cible, pasCase);
+    // La région haute (cases 396 à 1024, décalée de 350) aurait rempli 746 à 1024.
+    EXPECT_LT (sortie.niveauDb (500 * pasCase, 1000 * pasCase), sortie.niveauDb (cible - 100.0, cible + 100.0) - 100.0);
+}
+
+// Des sons dans les seules cases 0, 1, N/2 − 1 et N/2 n'ont pas de pic : trames muettes dès que
+// l'anneau est plein (l'attaque, elle, étale le spectre). La dernière trame d'un anneau
+// incomplet écrit jusqu'à 2N − 2.
+TEST (Decaleur, SansPicLaTrameEstMuette)
+{
+    const auto n = 2048;
+    const std::vector<std::vector<int>> cas = { { 0 }, { 1 }, { n / 2 - 1 }, { n / 2 }, { 0, 1, n / 2 - 1, n / 2 } };
+    for (const auto& cases : cas)
+    {
+        std::vector<float> x (20000, 0.0f);
+        for (size_t i = 0; i < x.size(); ++i)
+            for (const auto k : cases)
+                x[i] += 0.2f * (float) std::cos (2.0 * M_PI * k * (double) i / n);
+
+        for (const auto beta : { 1.0f, demiTons (5.0f) })
+        {
+            Banc banc;
+            const auto y = banc.passer (x, beta, 1.0f);
+            for (size_t t = 2 * (size_t) n; t < y.size(); ++t)
+                ASSERT_EQ (y[t], 0.0f) << "case " << cases[0] << ", échantillon " << t;
+        }
+    }
+}
