@@ -103,7 +103,9 @@ TEST (Anneau, TremoloA20Hz)
     auto crete = 0.0f;
     for (int i = 44100; i < 88200; ++i)
         crete = std::max (crete, std::abs (y[(size_t) i]));
-    EXPECT_NEAR (crete, 0.5f * std::sqrt (2.0f), 1e-3f);
+    // La compensation de niveau suit la puissance sur 300 ms : à 40 Hz d'ondulation de puissance,
+    // son gain ondule d'environ 1/(2π·40·0,3) / 2 ≈ 0,7 %, d'où 1 % de marge sur la crête.
+    EXPECT_NEAR (crete, 0.5f * std::sqrt (2.0f), 0.01f * 0.5f * std::sqrt (2.0f));
 }
 
 TEST (Anneau, AZeroLaVoixEstIntacte)
