@@ -1,5 +1,7 @@
 #include "OndriseProcessor.h"
 
+#include "editor/OndriseEditor.h"
+
 #include "shell/TexteMotif.h"
 
 #include <cmath>
@@ -106,7 +108,7 @@ void OndriseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 juce::AudioProcessorEditor* OndriseProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OndriseEditor (*this);
 }
 
 bool OndriseProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
