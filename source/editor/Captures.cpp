@@ -22,6 +22,7 @@ namespace captures
 
     void preparerEtatDemo (OndriseProcessor& processeur)
     {
+        processeur.setRateAndBufferSizeDetails (frequenceDemo, tailleBloc);
         processeur.prepareToPlay (frequenceDemo, tailleBloc);
         processeur.appliquerPersonnage (personnageArpege);
 

@@ -23,7 +23,7 @@ void OndriseEditor::Pilule::mouseExit (const juce::MouseEvent&)
 
 void OndriseEditor::Pilule::mouseUp (const juce::MouseEvent& e)
 {
-    if (contains (e.getPosition()) && auClic)
+    if (reallyContains (e.position, false) && auClic)
         auClic();
 }
 
