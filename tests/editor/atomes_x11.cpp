@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <initializer_list>
 
@@ -6,6 +7,9 @@
 // encore ; JUCE les cherche sans les créer et sa première fenêtre échoue alors (BadAtom).
 // On les crée avant que JUCE n'ouvre l'affichage, comme le ferait n'importe quel gestionnaire, et on
 // garde la connexion ouverte : un serveur X sans client se réinitialise et oublie ses atomes.
+// Quand ctest enchaîne les processus, le serveur peut encore se réinitialiser juste après notre
+// connexion (le client précédent venait de partir) : on vérifie donc, par une connexion neuve, que
+// les atomes ont survécu, et on recommence sinon.
 namespace
 {
     struct AtomesX11
@@ -20,21 +24,30 @@ namespace
             using Interner = unsigned long (*) (void*, const char*, int);
             const auto ouvrir = reinterpret_cast<Ouvrir> (dlsym (x11, "XOpenDisplay"));
             const auto interner = reinterpret_cast<Interner> (dlsym (x11, "XInternAtom"));
+            if (ouvrir == nullptr || interner == nullptr)
+                return;
 
-            if (ouvrir != nullptr && interner != nullptr)
+            constexpr int essais = 20;
+            constexpr unsigned pauseUs = 100000;
+            for (int i = 0; i < essais; ++i)
             {
-                affichage = ouvrir (nullptr);
-                if (affichage != nullptr)
-                {
-                    for (const auto* nom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                             "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                             "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL" })
-                        interner (affichage, nom, 0);
-                }
+                auto* affichage = ouvrir (nullptr);
+                if (affichage == nullptr)
+                    return;
+
+                for (const auto* nom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                         "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                         "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL" })
+                    interner (affichage, nom, 0);
+
+                usleep (pauseUs);
+                gardienne = ouvrir (nullptr);
+                if (gardienne != nullptr && interner (gardienne, "WM_PROTOCOLS", 1) != 0)
+                    return;
             }
         }
 
-        void* affichage = nullptr;
+        void* gardienne = nullptr;
     };
 
     const AtomesX11 atomes;
