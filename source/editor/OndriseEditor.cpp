@@ -142,16 +142,11 @@ void OndriseEditor::appliquerTheme (bool sombre)
 
 void OndriseEditor::timerCallback()
 {
+    // Le sondage rattrape une notification perdue ; la comparaison du suivi évite le double emploi.
     if (++compteurTicks >= ticksParSondage)
     {
         compteurTicks = 0;
-        const auto sombre = brimela::theme::estSombre();
-        if (sombre != suivi.sombre)
-        {
-            suivi.sombre = sombre;
-            if (suivi.rappel)
-                suivi.rappel (sombre);
-        }
+        suivi.darkModeSettingChanged();
     }
 
     rafraichir();

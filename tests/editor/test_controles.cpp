@@ -185,3 +185,26 @@ TEST_F (AvecFenetre, TextesDAide)
                juce::String::fromUTF8 ("La longueur d'un pas : 1/4 = une noire, 1/16 = une double-croche\xe2\x80\xa6"));
     EXPECT_TRUE (editeur->grilleMotif().getTooltip().contains (juce::String::fromUTF8 ("de \xe2\x88\x92" "12 \xc3\xa0 +12")));
 }
+
+// Survol du sélecteur : rien sur l'option choisie, `survol` sur une autre.
+TEST_F (AvecFenetre, SurvolDesSegments)
+{
+    editeur->appliquerTheme (true);
+    const auto& pal = brimela::theme::paletteSombre;
+    auto& s = editeur->selecteurVitesse();
+    s.setAlpha (1.0f);
+    const auto y = (float) s.getHeight() * 0.5f;
+    const auto fondOption0 = [&s] { return s.createComponentSnapshot (s.getLocalBounds()).getPixelAt (9, 15); };
+
+    s.mouseMove (evenementSouris (s, { 120.0f, y }, { 120.0f, y }));
+    EXPECT_EQ (s.indiceSurvole(), 2);
+    EXPECT_EQ (fondOption0(), pal.surface);
+
+    s.mouseMove (evenementSouris (s, { 20.0f, y }, { 20.0f, y }));
+    EXPECT_EQ (s.indiceSurvole(), 0);
+    EXPECT_EQ (fondOption0(), pal.survol);
+
+    s.mouseExit (evenementSouris (s, { -5.0f, y }, { -5.0f, y }));
+    EXPECT_EQ (s.indiceSurvole(), -1);
+    EXPECT_EQ (fondOption0(), pal.surface);
+}
