@@ -96,7 +96,8 @@ OndriseEditor::OndriseEditor (OndriseProcessor& p)
     ringBrut = arbre.getRawParameterValue (ids::ring);
     longueurBrut = arbre.getRawParameterValue (ids::longueur);
 
-    apparenceV4.setDefaultSansSerifTypeface (polices::sansNormale());
+    // Le texte dessiné par le framework (bulles d'aide, menus) prend la même famille que la fenêtre.
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (polices::familleSans());
     setLookAndFeel (&apparenceV4);
     appliquerTheme (suivi.sombre);
     setSize (largeur, hauteur);

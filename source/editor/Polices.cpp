@@ -9,50 +9,28 @@ namespace polices
             return juce::Font::findAllTypefaceNames().contains (voulue) ? voulue : repli;
         }
 
-        juce::Typeface::Ptr charger (const juce::String& famille, bool gras)
+        const juce::String& familleMono()
         {
-            return juce::Typeface::createSystemTypefaceFor (juce::Font (famille, 12.0f, gras ? juce::Font::bold : juce::Font::plain));
+            static const juce::String nom = familleOu ("JetBrains Mono", juce::Font::getDefaultMonospacedFontName());
+            return nom;
         }
 
-        struct Familles
-        {
-            Familles()
-            {
-                const auto nomSans = familleOu ("Inter", juce::Font::getDefaultSansSerifFontName());
-                const auto nomMono = familleOu ("JetBrains Mono", juce::Font::getDefaultMonospacedFontName());
-                sansNormale = charger (nomSans, false);
-                sansGras = charger (nomSans, true);
-                monoNormale = charger (nomMono, false);
-                monoGras = charger (nomMono, true);
-            }
+        int style (bool gras) { return gras ? juce::Font::bold : juce::Font::plain; }
+    }
 
-            juce::Typeface::Ptr sansNormale, sansGras, monoNormale, monoGras;
-        };
-
-        const Familles& familles()
-        {
-            static const Familles f;
-            return f;
-        }
-
-        juce::Font depuis (const juce::Typeface::Ptr& face, float hauteur)
-        {
-            return juce::Font (face).withHeight (hauteur);
-        }
+    const juce::String& familleSans()
+    {
+        static const juce::String nom = familleOu ("Inter", juce::Font::getDefaultSansSerifFontName());
+        return nom;
     }
 
     juce::Font sans (float hauteur, bool gras)
     {
-        return depuis (gras ? familles().sansGras : familles().sansNormale, hauteur);
+        return juce::Font (familleSans(), hauteur, style (gras));
     }
 
     juce::Font mono (float hauteur, bool gras)
     {
-        return depuis (gras ? familles().monoGras : familles().monoNormale, hauteur);
-    }
-
-    juce::Typeface::Ptr sansNormale()
-    {
-        return familles().sansNormale;
+        return juce::Font (familleMono(), hauteur, style (gras));
     }
 }

@@ -2,13 +2,14 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// Les polices de la fenêtre, chargées une fois pour tout le module : Inter et JetBrains Mono quand
-// elles sont installées, sinon les familles par défaut du système (jamais de carrés vides).
+// Les polices de la fenêtre : Inter et JetBrains Mono quand elles sont installées, sinon les familles
+// par défaut du système (jamais de carrés vides). Les familles sont choisies une fois ; les faces
+// chargées sont gardées et partagées par le cache de polices du framework.
 namespace polices
 {
     juce::Font sans (float hauteur, bool gras);
     juce::Font mono (float hauteur, bool gras);
 
-    // La famille sans empattement normale, pour le thème des bulles d'aide et des menus.
-    juce::Typeface::Ptr sansNormale();
+    // La famille sans empattement, aussi donnée au framework pour ses bulles d'aide et ses menus.
+    const juce::String& familleSans();
 }

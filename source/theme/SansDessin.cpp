@@ -2,13 +2,11 @@
 
 namespace brimela::theme
 {
-    namespace
-    {
-        SansDessin instanceDuModule;
-    }
-
+    // Construite au premier usage plutôt qu'au chargement : un LookAndFeel statique global pourrait
+    // naître avant les couleurs statiques de JUCE. Détruite au déchargement du module.
     SansDessin& SansDessin::partage()
     {
-        return instanceDuModule;
+        static SansDessin instance;
+        return instance;
     }
 }

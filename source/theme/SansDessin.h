@@ -11,7 +11,7 @@ namespace brimela::theme
     public:
         void drawRotarySlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider&) override {}
 
-        // L'instance unique du module, vivante du chargement au déchargement.
+        // L'instance unique du module, détruite au déchargement.
         static SansDessin& partage();
     };
 }

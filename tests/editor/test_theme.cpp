@@ -159,6 +159,13 @@ TEST (Polices, TousLesCaracteresExistent)
 {
     if (juce::Font::findAllTypefaceNames().contains ("Inter"))
         EXPECT_EQ (polices::sans (12.0f, false).getTypefaceName(), "Inter");
+    if (juce::Font::findAllTypefaceNames().contains ("Inter"))
+    {
+        // Une fenêtre ouverte, le texte du framework (bulles d'aide) prend aussi Inter.
+        OndriseProcessor processeur;
+        const OndriseEditor editeur (processeur);
+        EXPECT_EQ (juce::Font (13.0f).getTypefacePtr()->getName(), "Inter");
+    }
     if (juce::Font::findAllTypefaceNames().contains ("JetBrains Mono"))
         EXPECT_EQ (polices::mono (11.0f, false).getTypefaceName(), "JetBrains Mono");
 
