@@ -8,6 +8,7 @@
 #include "theme/Palette.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace
 {
