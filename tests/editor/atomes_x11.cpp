@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <array>
 #include <initializer_list>
 
 // Sur un Xvfb nu, sans gestionnaire de fenêtres, des atomes comme WM_PROTOCOLS n'existent pas
@@ -14,6 +15,8 @@ namespace
 {
     struct AtomesX11
     {
+        static constexpr int essais = 20;
+
         AtomesX11()
         {
             auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -27,13 +30,13 @@ namespace
             if (ouvrir == nullptr || interner == nullptr)
                 return;
 
-            constexpr int essais = 20;
             constexpr unsigned pauseUs = 100000;
             for (int i = 0; i < essais; ++i)
             {
                 auto* affichage = ouvrir (nullptr);
                 if (affichage == nullptr)
                     return;
+                ouvertes[2 * i] = affichage;
 
                 for (const auto* nom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
                                          "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
@@ -41,13 +44,15 @@ namespace
                     interner (affichage, nom, 0);
 
                 usleep (pauseUs);
-                gardienne = ouvrir (nullptr);
+                auto* gardienne = ouvrir (nullptr);
+                ouvertes[2 * i + 1] = gardienne;
                 if (gardienne != nullptr && interner (gardienne, "WM_PROTOCOLS", 1) != 0)
                     return;
             }
         }
 
-        void* gardienne = nullptr;
+        // Toutes les connexions ouvertes restent atteignables (et ouvertes) jusqu'à la fin.
+        std::array<void*, 2 * essais> ouvertes {};
     };
 
     const AtomesX11 atomes;
