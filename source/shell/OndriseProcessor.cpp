@@ -1,5 +1,6 @@
 #include "OndriseProcessor.h"
 
+#include "editor/OndriseEditor.h"
 #include "network/EntreeParametre.h"
 #include "shell/TexteMotif.h"
 
@@ -106,7 +107,7 @@ void OndriseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 juce::AudioProcessorEditor* OndriseProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OndriseEditor (*this);
 }
 
 bool OndriseProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,0 +1,397 @@
+#include "OndriseEditor.h"
+
+#include "Controles.h"
+#include "Logo.h"
+#include "Polices.h"
+#include "Textes.h"
+#include "shell/Personnages.h"
+#include "theme/Palette.h"
+
+#include <cmath>
+#include <tuple>
+
+namespace
+{
+    constexpr int delaiInfobulleMs = 500;
+    constexpr int marge = 16;
+    constexpr float espacementTitres = 0.12f;
+    constexpr int retraitDescription = 149;
+    constexpr int retraitSousTitre = 96;
+    constexpr int retraitTempo = 492;
+    constexpr int retardParDefautMs = 46;
+
+    // Le logo : capitales de 15 pixels ; l'emblème fait une fois et demie cette hauteur.
+    constexpr float hauteurCapitale = 15.0f;
+    constexpr float echelleEmbleme = hauteurCapitale * 1.5f / 80.0f;
+    constexpr float echelleMot = hauteurCapitale / 750.0f;
+    constexpr float bordGaucheEmbleme = 4.5f;
+    constexpr float bordDroitEmbleme = 95.5f;
+
+    // Ce qu'un écart prend au reste, jamais plus que ce qui reste.
+    int prendre (int& reste, int voulu)
+    {
+        const auto pris = juce::jmin (reste, voulu);
+        reste -= pris;
+        return pris;
+    }
+}
+
+OndriseEditor::OndriseEditor (OndriseProcessor& p)
+    : AudioProcessorEditor (p),
+      processeur (p),
+      infobulles (this, delaiInfobulleMs),
+      suivi ([this] (bool sombre) { appliquerTheme (sombre); })
+{
+    auto& arbre = processeur.parametres();
+
+    const std::array<std::tuple<const char*, juce::String, juce::String, bool>, nombreBoutons> descriptions { {
+        { ids::pitch,     textes::libellePitch(),     textes::aidePitch(),     true },
+        { ids::formant,   textes::libelleFormant(),   textes::aideFormant(),   true },
+        { ids::robot,     textes::libelleRobot(),     textes::aideRobot(),     false },
+        { ids::noteRobot, textes::libelleNoteRobot(), textes::aideNoteRobot(), false },
+        { ids::ring,      textes::libelleRing(),      textes::aideRing(),      false },
+        { ids::freqRing,  textes::libelleFreqRing(),  textes::aideFreqRing(),  false },
+        { ids::drive,     textes::libelleDrive(),     textes::aideDrive(),     false },
+        { ids::crush,     textes::libelleCrush(),     textes::aideCrush(),     false },
+        { ids::eau,       textes::libelleEau(),       textes::aideEau(),       false },
+        { ids::gate,      textes::libelleGate(),      textes::aideGate(),      false },
+        { ids::douceur,   textes::libelleDouceur(),   textes::aideDouceur(),   false },
+        { ids::longueur,  textes::libelleLongueur(),  textes::aideLongueur(),  false },
+        { ids::mix,       textes::libelleMix(),       textes::aideMix(),       false },
+        { ids::sortie,    textes::libelleSortie(),    textes::aideSortie(),    true },
+    } };
+
+    for (size_t i = 0; i < boutons.size(); ++i)
+    {
+        const auto& [id, libelle, aide, depuisZero] = descriptions[i];
+        boutons[i] = std::make_unique<Bouton> (arbre, id, libelle, aide, depuisZero);
+    }
+    for (auto& b : boutons)
+        addAndMakeVisible (*b);
+
+    for (int i = 0; i < nombrePersonnages; ++i)
+    {
+        auto pilule = std::make_unique<Pilule> (processeur.nomPersonnage (i));
+        pilule->setTooltip (processeur.descriptionPersonnage (i));
+        pilule->auClic = [this, i] { appliquerPersonnage (i); };
+        addAndMakeVisible (*pilule);
+        pilules.push_back (std::move (pilule));
+    }
+
+    sequenceur = std::make_unique<Interrupteur> (*arbre.getParameter (ids::sequence), textes::libelleSequence(),
+                                                 [this] { rafraichirSequenceur(); });
+    sequenceur->setTooltip (textes::aideSequence());
+    ternaire = std::make_unique<Interrupteur> (*arbre.getParameter (ids::ternaire), textes::libelleTernaire(), nullptr);
+    ternaire->setTooltip (textes::aideTernaire());
+    vitesse = std::make_unique<Segments> (*arbre.getParameter (ids::vitesse), textes::optionsVitesse());
+    vitesse->setTooltip (textes::aideVitesse());
+    grille = std::make_unique<Grille> (processeur);
+    grille->setTooltip (textes::aideGrille());
+
+    addAndMakeVisible (*sequenceur);
+    addAndMakeVisible (*ternaire);
+    addAndMakeVisible (*vitesse);
+    addAndMakeVisible (*grille);
+
+    robotBrut = arbre.getRawParameterValue (ids::robot);
+    ringBrut = arbre.getRawParameterValue (ids::ring);
+    longueurBrut = arbre.getRawParameterValue (ids::longueur);
+
+    // Le texte dessiné par le framework (bulles d'aide, menus) prend la même famille que la fenêtre.
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (polices::familleSans());
+    setLookAndFeel (&apparenceV4);
+    appliquerTheme (suivi.sombre);
+    setSize (largeur, hauteur);
+
+    rafraichirSequenceur();
+    rafraichir();
+    startTimer (periodeMs);
+}
+
+OndriseEditor::~OndriseEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+// --- Thème ---
+
+void OndriseEditor::appliquerTheme (bool sombre)
+{
+    using namespace brimela::theme;
+
+    paletteCourante = sombre ? &paletteSombre : &paletteClaire;
+    apparenceV4.setColourScheme (sombre ? juce::LookAndFeel_V4::getDarkColourScheme()
+                                        : juce::LookAndFeel_V4::getLightColourScheme());
+
+    if (! sombre)
+    {
+        const auto& pal = paletteClaire;
+        apparenceV4.setColour (juce::TooltipWindow::backgroundColourId, pal.surface);
+        apparenceV4.setColour (juce::TooltipWindow::textColourId, pal.texte);
+        apparenceV4.setColour (juce::TooltipWindow::outlineColourId, pal.contour);
+        apparenceV4.setColour (juce::PopupMenu::backgroundColourId, pal.surface);
+        apparenceV4.setColour (juce::PopupMenu::textColourId, pal.texte);
+        apparenceV4.setColour (juce::PopupMenu::highlightedBackgroundColourId, pal.surfaceSurvol);
+        apparenceV4.setColour (juce::PopupMenu::highlightedTextColourId, pal.texte);
+    }
+
+    sendLookAndFeelChange();
+    repaint();
+}
+
+// --- Rafraîchissement ---
+
+void OndriseEditor::timerCallback()
+{
+    // Le sondage rattrape une notification perdue ; la comparaison du suivi évite le double emploi.
+    if (++compteurTicks >= ticksParSondage)
+    {
+        compteurTicks = 0;
+        suivi.darkModeSettingChanged();
+    }
+
+    rafraichir();
+}
+
+void OndriseEditor::rafraichir()
+{
+    const auto pas = processeur.moteurVoix().pasCourant();
+    const auto n = juce::jlimit (1, nombrePas, (int) std::lround (longueurBrut->load()));
+    if (pas != grille->pasEnCours || n != grille->nbPas)
+    {
+        grille->pasEnCours = pas;
+        grille->nbPas = n;
+        grille->repaint();
+    }
+
+    const auto c = processeur.personnageActuel();
+    if (c != dernierPersonnage)
+    {
+        dernierPersonnage = c;
+        for (size_t i = 0; i < pilules.size(); ++i)
+        {
+            pilules[i]->choisie = (int) i == c;
+            pilules[i]->repaint();
+        }
+    }
+
+    boutons[bNoteRobot]->allumer (robotBrut->load() > 0.5f);
+    boutons[bFreqRing]->allumer (ringBrut->load() > 0.5f);
+}
+
+void OndriseEditor::rafraichirSequenceur()
+{
+    if (grille == nullptr || boutons[bLongueur] == nullptr)
+        return;
+
+    const auto allume = sequenceur->etat;
+    grille->sequenceurAllume = allume;
+
+    for (const auto i : { bGate, bDouceur, bLongueur })
+        boutons[(size_t) i]->allumer (allume);
+
+    const auto opacite = allume ? 1.0f : Interrupteur::opaciteEteinte;
+    vitesse->setAlpha (opacite);
+    ternaire->setAlpha (opacite);
+
+    grille->repaint();
+    repaint();
+}
+
+void OndriseEditor::appliquerPersonnage (int indice)
+{
+    processeur.appliquerPersonnage (indice);
+    grille->repaint();
+    dernierPersonnage = -2;
+}
+
+// --- Mise en page ---
+
+void OndriseEditor::resized()
+{
+    Zones z;
+    const auto W = getWidth(), H = getHeight();
+    const auto Wi = juce::jmax (0, W - 2 * marge);
+    const auto Hi = juce::jmax (0, H - 2 * marge);
+    auto R = Hi;
+    auto T = 0;
+
+    const auto hEntete = prendre (R, 38);
+    z.entete = { marge, marge, Wi, hEntete };
+    T += hEntete;
+    T += prendre (R, 8);
+
+    const auto b = prendre (R, 15);
+    const auto B = Hi > 0 ? H - marge : marge;
+    z.bandeBas = { marge, B - b, Wi, b };
+    prendre (R, 8);
+
+    const auto a = prendre (R, 84);
+    z.personnages = { marge, marge + T, Wi, a };
+
+    const auto pw = (Wi > 0 ? Wi - 40 : -40) / 6;
+    for (int i = 0; i < (int) pilules.size(); ++i)
+        pilules[(size_t) i]->setBounds (marge + (i % 6) * (pw + 8), T + 38 + 34 * (i / 6), pw, 28);
+
+    const auto g1 = prendre (R, 12);
+    const auto yPanneaux = marge + T + a + g1;
+    const auto p = prendre (R, 146);
+
+    const auto u = (Wi > 0 ? Wi - 68 : -68) / 12;
+    const auto v = juce::jmin (4 * u + 16, Wi);
+    z.voix = { marge, yPanneaux, v, p };
+    auto S = Wi - v;
+    const auto g2 = prendre (S, 10);
+    const auto t = juce::jmin (5 * u + 16, S);
+    z.texture = { marge + v + g2, yPanneaux, t, p };
+    S -= t;
+    const auto g3 = prendre (S, 10);
+    z.sequence = { z.texture.getRight() + g3, yPanneaux, S, p };
+
+    const auto placerBoutons = [this, u, p] (juce::Rectangle<int> panneau, int premier, int dernier)
+    {
+        auto x = panneau.getX() + 8;
+        auto reste = juce::jmax (0, panneau.getWidth() - 16);
+        for (int i = premier; i <= dernier; ++i)
+        {
+            const auto w = juce::jmin (reste, u);
+            boutons[(size_t) i]->setBounds (x, panneau.getY() + 22, w, juce::jmax (0, p - 28));
+            x += w;
+            reste -= w;
+        }
+    };
+    placerBoutons (z.voix, bPitch, bNoteRobot);
+    placerBoutons (z.texture, bRing, bEau);
+    placerBoutons (z.sequence, bGate, bLongueur);
+
+    const auto g4 = prendre (R, 12);
+    z.sectionSequenceur = { marge, yPanneaux + p + g4, Wi, R };
+
+    const auto L = juce::jmax (0, Wi - 24);
+    const auto K = juce::jmax (0, z.sectionSequenceur.getHeight() - 20);
+    const auto Y = z.sectionSequenceur.getY() + 10;
+    const auto X = marge + 12;
+
+    const auto c = juce::jmin (L, 88);
+    z.colonneDroite = { X + L - c, Y, c, K };
+    boutons[bMix]->setBounds (z.colonneDroite.getX(), Y, c, K / 2);
+    boutons[bSortie]->setBounds (z.colonneDroite.getX(), Y + K / 2, c, K - K / 2);
+
+    auto Lg = L - c;
+    prendre (Lg, 10);
+    const auto r = juce::jmin (K, 30);
+    z.rangeeSequenceur = { X, Y, Lg, r };
+
+    auto resteRangee = Lg;
+    auto x = X;
+    const auto placer = [&resteRangee, &x, Y, r] (juce::Component* composant, int voulu)
+    {
+        const auto w = prendre (resteRangee, voulu);
+        if (composant != nullptr)
+            composant->setBounds (x, Y, w, r);
+        x += w;
+    };
+    placer (sequenceur.get(), 128);
+    placer (nullptr, 14);
+    placer (vitesse.get(), 230);
+    placer (nullptr, 10);
+    placer (ternaire.get(), 96);
+
+    const auto vGrille = juce::jmin (K - r, 10);
+    grille->setBounds (X, Y + r + vGrille, Lg, K - r - vGrille);
+
+    zonesCourantes = z;
+}
+
+// --- Dessin ---
+
+juce::String OndriseEditor::ligneRetard() const
+{
+    const auto frequence = processeur.getSampleRate();
+    const auto ms = frequence > 0.0 ? (int) std::lround (processeur.moteurVoix().latence() * 1000.0 / frequence)
+                                    : retardParDefautMs;
+    return textes::ligneRetard (ms);
+}
+
+juce::String OndriseEditor::ligneTempo() const
+{
+    const auto tempo = processeur.moteurVoix().tempoCourant();
+    const auto texte = tempo == std::floor (tempo) ? juce::String ((juce::int64) tempo) : juce::String (tempo, 1);
+    return textes::ligneTempo (texte);
+}
+
+void OndriseEditor::dessinerPanneau (juce::Graphics& g, juce::Rectangle<int> zone, const juce::String& titre) const
+{
+    const auto& pal = *brimela::theme::paletteCourante;
+    const auto r = zone.toFloat();
+
+    g.setColour (pal.surface);
+    g.fillRoundedRectangle (r, 10.0f);
+    g.setColour (pal.bordure);
+    g.drawRoundedRectangle (r.getX() + 0.5f, r.getY() + 0.5f, juce::jmax (0.0f, r.getWidth() - 1.0f),
+                            juce::jmax (0.0f, r.getHeight() - 1.0f), 10.0f, 1.0f);
+
+    if (titre.isNotEmpty())
+    {
+        g.setColour (pal.titreSection);
+        g.setFont (polices::sans (10.5f, true).withExtraKerningFactor (espacementTitres));
+        g.drawText (titre, zone.getX() + 12, zone.getY(), juce::jmax (0, zone.getWidth() - 24), 22,
+                    juce::Justification::centredLeft, true);
+    }
+}
+
+void OndriseEditor::paint (juce::Graphics& g)
+{
+    const auto& pal = *brimela::theme::paletteCourante;
+    const auto& z = zonesCourantes;
+
+    g.fillAll (pal.fond);
+
+    // Logo : l'emblème posé sur le bord gauche de l'en-tête, le mot à sa droite.
+    const auto cy = (float) (z.entete.getY() + z.entete.getHeight() / 2);
+    const auto gauche = (float) z.entete.getX();
+    const auto placementEmbleme = juce::AffineTransform::scale (echelleEmbleme)
+                                      .translated (gauche - bordGaucheEmbleme * echelleEmbleme, cy - 50.0f * echelleEmbleme);
+    juce::Path embleme (logo::embleme());
+    embleme.applyTransform (placementEmbleme);
+    const auto cadre = embleme.getBounds();
+    g.setGradientFill (juce::ColourGradient (pal.logoDebut, cadre.getBottomLeft(), pal.logoFin, cadre.getTopRight(), false));
+    g.fillPath (embleme);
+
+    const auto droiteEmbleme = gauche + (bordDroitEmbleme - bordGaucheEmbleme) * echelleEmbleme;
+    g.setColour (pal.titre);
+    g.fillPath (logo::motLogo(), juce::AffineTransform::scale (echelleMot)
+                                     .translated (droiteEmbleme + hauteurCapitale * 0.35f, cy + hauteurCapitale * 0.5f));
+
+    g.setColour (pal.texteDiscret);
+    g.setFont (polices::sans (12.0f, false));
+    g.drawText (textes::description(), z.entete.getX() + retraitDescription, z.entete.getY(),
+                juce::jmax (0, z.entete.getWidth() - retraitDescription), z.entete.getHeight(),
+                juce::Justification::centredLeft, true);
+    g.setFont (polices::sans (10.5f, false));
+    g.drawText (ligneRetard(), z.entete, juce::Justification::centredRight, false);
+
+    const auto& zp = z.personnages;
+    g.setColour (pal.titreSection);
+    g.setFont (polices::sans (10.5f, true).withExtraKerningFactor (espacementTitres));
+    g.drawText (textes::titrePersonnages(), zp.getX(), zp.getY(), zp.getWidth(), 16, juce::Justification::centredLeft, true);
+    g.setColour (pal.texteDiscret);
+    g.setFont (polices::sans (10.5f, false));
+    g.drawText (textes::sousTitrePersonnages(), zp.getX() + retraitSousTitre, zp.getY(),
+                juce::jmax (0, zp.getWidth() - retraitSousTitre), 16, juce::Justification::centredLeft, true);
+
+    dessinerPanneau (g, z.voix, textes::titreVoix());
+    dessinerPanneau (g, z.texture, textes::titreTexture());
+    dessinerPanneau (g, z.sequence, textes::titreSequence());
+    dessinerPanneau (g, z.sectionSequenceur, {});
+
+    const auto& rangee = z.rangeeSequenceur;
+    g.setColour (pal.texteDiscret);
+    g.setFont (polices::sans (11.0f, false));
+    g.drawText (ligneTempo(), rangee.getX() + retraitTempo, rangee.getY(), juce::jmax (0, rangee.getWidth() - retraitTempo),
+                rangee.getHeight(), juce::Justification::centredLeft, true);
+
+    g.setColour (pal.bordure);
+    g.fillRect (z.colonneDroite.getX() - 6, z.colonneDroite.getY() + 4, 1, z.colonneDroite.getHeight() - 8);
+}

@@ -1,0 +1,184 @@
+#include "Outils.h"
+
+TEST_F (AvecFenetre, LigneDeRetard)
+{
+    const auto attendu = [] (int ms) { return "retard " + juce::String (ms) + juce::String::fromUTF8 (" ms, compens\xc3\xa9 par ton logiciel"); };
+    EXPECT_EQ (editeur->ligneRetard(), attendu (46)) << "avant toute préparation";
+
+    const auto preparer = [this] (double frequence)
+    {
+        processeur.setRateAndBufferSizeDetails (frequence, 512);
+        processeur.prepareToPlay (frequence, 512);
+    };
+    preparer (44100.0);
+    EXPECT_EQ (editeur->ligneRetard(), attendu (46));
+    preparer (48000.0);
+    EXPECT_EQ (editeur->ligneRetard(), attendu (43));
+    preparer (96000.0);
+    EXPECT_EQ (editeur->ligneRetard(), attendu (43)) << "4096 échantillons à 96 kHz";
+}
+
+namespace
+{
+    // Une tête de lecture d'hôte au tempo donné.
+    struct TeteFixe : juce::AudioPlayHead
+    {
+        double bpm = 120.0;
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (bpm);
+            info.setIsPlaying (true);
+            info.setPpqPosition (0.0);
+            return info;
+        }
+    };
+}
+
+TEST_F (AvecFenetre, LigneDeTempo)
+{
+    const auto attendu = [] (const char* t) { return juce::String::fromUTF8 ("cal\xc3\xa9 sur le tempo : ") + t + " BPM"; };
+    EXPECT_EQ (editeur->ligneTempo(), attendu ("120"));
+
+    processeur.prepareToPlay (48000.0, 256);
+    TeteFixe tete;
+    processeur.setPlayHead (&tete);
+    juce::AudioBuffer<float> bloc (2, 256);
+    juce::MidiBuffer midi;
+
+    for (const auto& [bpm, texte] : { std::pair<double, const char*> { 92.5, "92.5" }, { 120.0, "120" }, { 140.26, "140.3" } })
+    {
+        tete.bpm = bpm;
+        bloc.clear();
+        processeur.processBlock (bloc, midi);
+        EXPECT_EQ (editeur->ligneTempo(), attendu (texte)) << bpm;
+    }
+    processeur.setPlayHead (nullptr);
+}
+
+TEST_F (AvecFenetre, InstanceNeuveChoisitNormal)
+{
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ (editeur->pilule (i).choisie, i == 0) << i;
+    EXPECT_EQ (editeur->pilule (0).texte(), "Normal");
+    EXPECT_EQ (editeur->pilule (11).texte(), "Tape Stop");
+}
+
+// La pilule choisie est celle que trouve la correspondance, jamais simplement la dernière cliquée.
+TEST_F (AvecFenetre, PiluleChoisieSuitLesReglages)
+{
+    constexpr int robot = 3;
+    cliquer (editeur->pilule (robot), editeur->pilule (robot).getLocalBounds().getCentre().toFloat());
+    editeur->timerCallback();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ (editeur->pilule (i).choisie, i == robot) << i;
+
+    regler (ids::pitch, 3.0f);
+    editeur->timerCallback();
+    for (int i = 0; i < 12; ++i)
+        EXPECT_FALSE (editeur->pilule (i).choisie) << i;
+
+    // Des réglages faits à la main qui tombent sur un personnage le choisissent.
+    regler (ids::robot, 0.0f);
+    regler (ids::crush, 0.0f);
+    regler (ids::pitch, 8.0f);
+    regler (ids::formant, 6.0f);
+    editeur->timerCallback();
+    EXPECT_TRUE (editeur->pilule (1).choisie);
+}
+
+// Séquenceur éteint : Gate, Douceur, Pas à 0,4 ; sélecteur et Ternaire à 0,5 ; tout revient sans attendre.
+TEST_F (AvecFenetre, OpacitesDuSequenceur)
+{
+    const auto dependants = { OndriseEditor::bGate, OndriseEditor::bDouceur, OndriseEditor::bLongueur };
+    for (const auto i : dependants)
+        EXPECT_NEAR (editeur->bouton (i).getAlpha(), 0.4f, 0.003f) << i;
+    EXPECT_NEAR (editeur->selecteurVitesse().getAlpha(), 0.5f, 0.003f);
+    EXPECT_NEAR (editeur->interrupteurTernaire().getAlpha(), 0.5f, 0.003f);
+    EXPECT_NEAR (editeur->interrupteurSequence().getAlpha(), 1.0f, 0.003f);
+    EXPECT_FLOAT_EQ (editeur->grilleMotif().opaciteColonne (0), 0.55f);
+
+    cliquer (editeur->interrupteurSequence(), { 10.0f, 10.0f });
+    for (const auto i : dependants)
+        EXPECT_NEAR (editeur->bouton (i).getAlpha(), 1.0f, 0.003f) << i;
+    EXPECT_NEAR (editeur->selecteurVitesse().getAlpha(), 1.0f, 0.003f);
+    EXPECT_NEAR (editeur->interrupteurTernaire().getAlpha(), 1.0f, 0.003f);
+    EXPECT_FLOAT_EQ (editeur->grilleMotif().opaciteColonne (0), 1.0f);
+}
+
+// Note et Fréquence ne s'allument que si Robot et Ring Mod sont engagés.
+TEST_F (AvecFenetre, BoutonsDependants)
+{
+    auto& note = editeur->bouton (OndriseEditor::bNoteRobot);
+    auto& frequence = editeur->bouton (OndriseEditor::bFreqRing);
+    EXPECT_NEAR (note.getAlpha(), 0.4f, 0.003f);
+    EXPECT_NEAR (frequence.getAlpha(), 0.4f, 0.003f);
+
+    regler (ids::robot, 1.0f);
+    editeur->timerCallback();
+    EXPECT_NEAR (note.getAlpha(), 1.0f, 0.003f);
+    EXPECT_NEAR (frequence.getAlpha(), 0.4f, 0.003f);
+
+    regler (ids::ring, 1.0f);
+    regler (ids::robot, 0.0f);
+    editeur->timerCallback();
+    EXPECT_NEAR (note.getAlpha(), 0.4f, 0.003f);
+    EXPECT_NEAR (frequence.getAlpha(), 1.0f, 0.003f);
+}
+
+// Le pas joué et la longueur arrivent dans la grille au tic suivant ; la surbrillance suit l'interrupteur.
+TEST_F (AvecFenetre, TicMetLaGrilleAJour)
+{
+    processeur.prepareToPlay (48000.0, 256);
+    regler (ids::sequence, 1.0f);
+    regler (ids::longueur, 6.0f);
+
+    juce::AudioBuffer<float> bloc (2, 256);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 20 && processeur.moteurVoix().pasCourant() < 1; ++i)
+        processeur.processBlock (bloc, midi);
+    ASSERT_GE (processeur.moteurVoix().pasCourant(), 0);
+
+    editeur->timerCallback();
+    EXPECT_EQ (editeur->grilleMotif().pasEnCours, processeur.moteurVoix().pasCourant());
+    EXPECT_EQ (editeur->grilleMotif().nbPas, 6);
+}
+
+namespace
+{
+    // Posé sur toute la fenêtre, il compte les peintures de ce qu'il recouvre.
+    struct Temoin : juce::Component
+    {
+        Temoin() { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics&) override { ++peintures; }
+        int peintures = 0;
+    };
+
+    void laisserPasser (int ms)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    }
+}
+
+// Sans changement, le minuteur ne fait rien repeindre ; un vrai changement, si.
+TEST_F (AvecFenetre, MinuteurSansChangementNeRepeintRien)
+{
+    Temoin temoin;
+    temoin.setBounds (editeur->getLocalBounds());
+    editeur->addAndMakeVisible (temoin);
+    laisserPasser (300);
+    if (temoin.peintures == 0)
+        GTEST_SKIP() << "pas de serveur d'affichage : rien n'est jamais peint";
+
+    temoin.peintures = 0;
+    for (int i = 0; i < 2 * OndriseEditor::ticksParSondage; ++i)
+        editeur->timerCallback();
+    laisserPasser (300);
+    EXPECT_EQ (temoin.peintures, 0);
+
+    regler (ids::longueur, 8.0f);
+    editeur->timerCallback();
+    laisserPasser (300);
+    EXPECT_GT (temoin.peintures, 0);
+    editeur->removeChildComponent (&temoin);
+}
