@@ -12,7 +12,7 @@ export CCACHE_BASEDIR="$racine"
 
 lancer_ctest() {
     local dossier="$1"; shift
-    xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$dossier" --output-on-failure -j2 --timeout 900 "$@"
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir "$dossier" --output-on-failure -j2 --timeout 900 "$@"
 }
 
 # Construit seulement les cibles données, dans un dossier à part, avec un sanitizer.

@@ -158,6 +158,19 @@ namespace
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
     }
+
+    // Attend que l'affichage ait fini ses premières peintures (fenêtre montrée, exposée…) :
+    // sur une machine chargée, elles peuvent arriver bien après l'ouverture.
+    void attendreLeCalme (const Temoin& temoin)
+    {
+        for (int essai = 0; essai < 20; ++essai)
+        {
+            const auto avant = temoin.peintures;
+            laisserPasser (300);
+            if (temoin.peintures == avant && avant > 0)
+                return;
+        }
+    }
 }
 
 // Sans changement, le minuteur ne fait rien repeindre ; un vrai changement, si.
@@ -166,7 +179,7 @@ TEST_F (AvecFenetre, MinuteurSansChangementNeRepeintRien)
     Temoin temoin;
     temoin.setBounds (editeur->getLocalBounds());
     editeur->addAndMakeVisible (temoin);
-    laisserPasser (300);
+    attendreLeCalme (temoin);
     if (temoin.peintures == 0)
         GTEST_SKIP() << "pas de serveur d'affichage : rien n'est jamais peint";
 
