@@ -16,7 +16,9 @@ namespace
         for (int debut = 0; debut < longueur; debut += bloc)
         {
             const auto n = std::min (bloc, longueur - debut);
-            float* pointeurs[2] = { canaux[0].data() + debut, canaux.size() > 1 ? canaux[1].data() + debut : nullptr };
+            float* pointeurs[MoteurVoix::canauxMax] {};
+            for (size_t c = 0; c < std::min<size_t> (canaux.size(), MoteurVoix::canauxMax); ++c)
+                pointeurs[c] = canaux[c].data() + debut;
             moteur.traiter (pointeurs, (int) canaux.size(), n, reglages, transport);
         }
         return canaux;
