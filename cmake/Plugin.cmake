@@ -6,7 +6,7 @@ juce_add_plugin(Ondrise
     VERSION ${ONDRISE_VERSION}
     PLUGIN_MANUFACTURER_CODE Brml
     PLUGIN_CODE Ondr
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${ONDRISE_FORMATS}
     LV2URI "urn:brimela:ondrise"
     VST3_CATEGORIES Fx "Pitch Shift" Modulation
     IS_SYNTH FALSE
@@ -54,7 +54,9 @@ target_compile_definitions(Ondrise INTERFACE
 
 # Le JUCE de Debian remplace l'URI LV2 par le nom du produit (une URI relative) avant de lire
 # JuceLV2Defines.h : on la donne au compilateur.
-target_compile_definitions(Ondrise_LV2 PRIVATE JucePlugin_LV2URI="urn:brimela:ondrise")
+if(TARGET Ondrise_LV2)
+    target_compile_definitions(Ondrise_LV2 PRIVATE JucePlugin_LV2URI="urn:brimela:ondrise")
+endif()
 
 # La définition ne touche que la transformée : les modules JUCE restent dans le cache.
 if(FFTW3F_FOUND)

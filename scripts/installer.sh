@@ -13,6 +13,9 @@ paquets=(
     xvfb xauth xsettingsd x11-utils xdotool imagemagick
     fonts-inter fonts-jetbrains-mono fonts-dejavu-core
     espeak-ng sox
+    # Windows : compilation croisée (threads posix pour std::thread), Wine pour les tests.
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev
+    wine64 wine
 )
 
 sudo_si_besoin=()
@@ -25,8 +28,20 @@ for p in "${paquets[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")
 done
 
-if [ ${#manquants[@]} -gt 0 ]; then
+# Les bibliothèques que Debian ne fournit pas pour mingw se construisent depuis ses paquets source
+# (scripts/bibliotheques-windows.sh), pris dans la même archive que les paquets binaires.
+depot_sources=/etc/apt/sources.list.d/ondrise-sources.sources
+mise_a_jour=()
+if [ ! -f "$depot_sources" ]; then
+    printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" "Components: main" \
+        "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | "${sudo_si_besoin[@]}" tee "$depot_sources" >/dev/null
+    mise_a_jour=(oui)
+fi
+
+if [ ${#manquants[@]} -gt 0 ] || [ ${#mise_a_jour[@]} -gt 0 ]; then
     echo "Installation : ${manquants[*]}"
     "${sudo_si_besoin[@]}" apt-get update -qq
+fi
+if [ ${#manquants[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${sudo_si_besoin[@]}" apt-get install -y -qq --no-install-recommends "${manquants[@]}"
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installe, construit et lance tous les tests (les tests d'interface sous Xvfb), puis les refait
 # sous AddressSanitizer/UndefinedBehaviorSanitizer et, pour le réseau, sous ThreadSanitizer.
+# Enfin, la construction Windows et ses tests sous Wine (scripts/tests-windows.sh).
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
@@ -32,3 +33,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 lan
 
 construire_avec build-tsan thread tests_network
 TSAN_OPTIONS=halt_on_error=1 lancer_ctest build-tsan -L network
+
+# Windows : compilation croisée (bibliothèques en cache hors du dépôt), puis tests sous Wine.
+debut_windows=$SECONDS
+bash scripts/construire-windows.sh
+bash scripts/tests-windows.sh
+echo "partie Windows : $((SECONDS - debut_windows)) s"

@@ -27,7 +27,8 @@ namespace brimela::reseau
                 if (maintenant >= fin)
                     return false;
                 WSAPOLLFD attente { (SOCKET) poignee, POLLOUT, 0 };
-                if (WSAPoll (&attente, 1, (int) (fin - maintenant)) <= 0)
+                if (WSAPoll (&attente, 1, (int) (fin - maintenant)) <= 0
+                    || (attente.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
                     return false;
                 const auto n = ::send ((SOCKET) poignee, octets, (int) juce::jmin (taille, morceauLecture), 0);
                 if (n <= 0)

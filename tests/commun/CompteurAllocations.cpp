@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <new>
 
+#ifdef _WIN32
+ #include <malloc.h>
+#endif
+
 namespace
 {
     thread_local size_t allocations = 0;
@@ -22,9 +26,23 @@ namespace
         if (actifs > 0)
             ++allocations;
         const auto a = static_cast<std::size_t> (alignement);
+       #ifdef _WIN32
+        // Pas d'aligned_alloc dans le runtime de Windows : sa paire _aligned_malloc/_aligned_free.
+        if (auto* p = _aligned_malloc (taille == 0 ? 1 : taille, a))
+       #else
         if (auto* p = std::aligned_alloc (a, (taille + a - 1) / a * a))
+       #endif
             return p;
         throw std::bad_alloc();
+    }
+
+    void libererAligne (void* p) noexcept
+    {
+       #ifdef _WIN32
+        _aligned_free (p);
+       #else
+        std::free (p);
+       #endif
     }
 }
 
@@ -43,10 +61,10 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { libererAligne (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { libererAligne (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { libererAligne (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { libererAligne (p); }
 #else
 bool CompteurAllocations::disponible() noexcept { return false; }
 #endif

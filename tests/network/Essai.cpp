@@ -14,12 +14,21 @@ namespace
     const bool portEssaiFixe = []
     {
         const auto base = baseEssai + (int) (::getpid() % plagesEssai) * brimela::reseau::nombrePorts;
-        return ::setenv (brimela::reseau::variablePortEssai, std::to_string (base).c_str(), 1) == 0;
+        return essai::definirVariable (brimela::reseau::variablePortEssai, std::to_string (base).c_str());
     }();
 }
 
 namespace essai
 {
+    bool definirVariable (const char* nom, const char* valeur)
+    {
+       #ifdef _WIN32
+        return ::_putenv_s (nom, valeur) == 0;
+       #else
+        return ::setenv (nom, valeur, 1) == 0;
+       #endif
+    }
+
     int port (int decalage)
     {
         return brimela::reseau::portBase() + decalage;

@@ -14,6 +14,9 @@ namespace essai
 {
     int port (int decalage);
 
+    // setenv, ou _putenv_s sous Windows.
+    bool definirVariable (const char* nom, const char* valeur);
+
     // Fait tourner le fil des messages jusqu'à ce que la condition tienne, au plus delaiMs.
     bool attendre (const std::function<bool()>& condition, int delaiMs = 5000);
 

@@ -139,9 +139,9 @@ TEST (Ports, CalculeUneFoisParProcessus)
     const auto p = portBase();
     EXPECT_NE (p, portParDefaut);
     const auto avant = juce::SystemStats::getEnvironmentVariable (variablePortEssai, {});
-    ::setenv (variablePortEssai, "1025", 1);
+    essai::definirVariable (variablePortEssai, "1025");
     EXPECT_EQ (portBase(), p);
-    ::setenv (variablePortEssai, avant.toRawUTF8(), 1);
+    essai::definirVariable (variablePortEssai, avant.toRawUTF8());
 }
 
 TEST (EntreeParametre, TexteAvecUnite)

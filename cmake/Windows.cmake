@@ -1,0 +1,17 @@
+# Branche Windows 64 bits (compilation croisée : cmake/Mingw64.cmake et scripts/construire-windows.sh).
+# Pas de LV2 sous Windows ; les bibliothèques viennent, statiques, du préfixe construit depuis les
+# paquets source de Debian.
+set(ONDRISE_FORMATS VST3 Standalone)
+
+# M_PI n'est visible sous mingw en C++ strict qu'avec _USE_MATH_DEFINES ; FLAC est lié en statique.
+add_compile_definitions(_USE_MATH_DEFINES FLAC__NO_DLL)
+
+# Le chef lit sa console avec poll(), propre à POSIX ; la fenêtre se teste par X11.
+set(ONDRISE_OUTILS_EXCLUS ondrise-chef)
+set(ONDRISE_TESTS_EXCLUS editor)
+
+# Un hôte Windows charge la DLL au fond du paquet, pas le dossier.
+set(ONDRISE_VST3_DLL /Contents/x86_64-win/Ondrise.vst3)
+
+# La FFT de secours de JUCE prend un verrou à chaque appel : jamais sur le fil audio.
+set(ONDRISE_FFTW_REQUISE REQUIRED)

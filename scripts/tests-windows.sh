@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# La partie Windows des tests, sous Wine, après scripts/construire.sh (build/) et
+# scripts/construire-windows.sh (build-windows/) :
+#   1. les tests du moteur, de la coquille (hôte VST3 chargeant le module Windows) et du réseau ;
+#   2. ondrise-render.exe sur la voix de démonstration : au repos (identique à l'entrée), quinte,
+#      Robot et Arpège, comparés au rendu Linux des mêmes réglages ;
+#   3. la fenêtre du module ouverte puis fermée dans un hôte Windows sous Xvfb, capturée et comparée
+#      à celle de Linux ;
+#   4. le membre du module Windows face au chef Linux, sur 127.0.0.1.
+set -euo pipefail
+racine="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$racine"
+
+linux="$racine/build"
+windows="$racine/build-windows"
+vst3_linux="$linux/Ondrise_artefacts/Release/VST3/Ondrise.vst3"
+vst3_windows="$windows/Ondrise_artefacts/Release/VST3/Ondrise.vst3/Contents/x86_64-win/Ondrise.vst3"
+comparer="$linux/bin/ondrise-comparer"
+
+travail=$(mktemp -d)
+source scripts/wine.sh
+fin() {
+    fermer_wine
+    rm -rf "$travail"
+}
+trap fin EXIT
+ouvrir_wine
+
+chrono() {
+    local nom="$1"; shift
+    local debut=$SECONDS
+    "$@"
+    echo "durée $nom : $((SECONDS - debut)) s"
+}
+
+# 1. Les exécutables de tests, lancés par CTest à travers Wine (l'émulateur de la chaîne croisée).
+tests_sous_wine() {
+    ctest --test-dir "$windows" --output-on-failure -j2 --timeout 900
+}
+
+# 2. Rendus : Windows contre Linux, mêmes réglages, sortie en flottants 32 bits.
+rendus() {
+    (
+        cd "$travail"
+        espeak-ng -v fr -s 135 -w voix.wav \
+            "Bonjour ! Je suis Ondrise. Ma voix change de note, de timbre et de caractère, en temps réel."
+        local cas=("repos" "quinte --param pitch=7" "robot --character robot" "arpege --character arpege")
+        for c in "${cas[@]}"; do
+            read -r -a reglages <<< "$c"
+            local nom="${reglages[0]}"
+            "$linux/bin/ondrise-render" voix.wav -o "linux-$nom.wav" --bits 32f "${reglages[@]:1}"
+            wine "$windows/bin/ondrise-render.exe" voix.wav -o "windows-$nom.wav" --bits 32f "${reglages[@]:1}" < /dev/null
+            if [ "$nom" = repos ]; then
+                printf '%-8s Windows / entrée : ' "$nom"
+                "$comparer" voix.wav "windows-$nom.wav" --identiques
+            fi
+            printf '%-8s Windows / Linux  : ' "$nom"
+            "$comparer" "linux-$nom.wav" "windows-$nom.wav" --pic-max -80 || {
+                # Au-delà de −80 dBFS : même hauteur, même niveau, même spectre exigés.
+                printf '%-8s (écart des arrondis des deux plates-formes) : ' "$nom"
+                "$comparer" "linux-$nom.wav" "windows-$nom.wav" --proches
+            }
+        done
+    )
+}
+
+# Lance un hôte (commande donnée) qui ouvre la fenêtre, capture l'écran sous la fenêtre jusqu'à ce
+# qu'elle ressemble à la référence (ou sans référence, une fois peinte), puis referme l'hôte.
+capturer() {
+    local capture="$1" reference="$2"; shift 2
+    local sortie="$travail/hote.out"
+    mkfifo "$travail/hote.in"
+    "$@" < "$travail/hote.in" > "$sortie" 2> "$travail/hote.err" &
+    local hote=$!
+    exec {entree}> "$travail/hote.in"
+    local debut=$SECONDS taille=""
+    while [ -z "$taille" ] && [ $((SECONDS - debut)) -lt 120 ] && kill -0 "$hote" 2>/dev/null; do
+        taille=$(sed -n 's/^ouvert \([0-9]*\) \([0-9]*\)$/\1x\2/p' "$sortie")
+        sleep 0.2
+    done
+    [ -n "$taille" ] || { cat "$travail/hote.err" >&2; echo "erreur : la fenêtre ne s'est pas ouverte" >&2; return 1; }
+    # La peinture est asynchrone : on capture jusqu'à ce que l'image se stabilise en ressemblant.
+    local ok=""
+    while [ $((SECONDS - debut)) -lt 180 ]; do
+        import -window root -crop "$taille+0+0" +repage "$capture"
+        if [ -z "$reference" ]; then
+            [ "$(convert "$capture" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ] && { ok=1; break; }
+        elif ressemble "$capture" "$reference" > /dev/null; then
+            ok=1; break
+        fi
+        sleep 0.5
+    done
+    echo >&"$entree"
+    exec {entree}>&-
+    local code=0
+    wait "$hote" || code=$?
+    rm -f "$travail/hote.in"
+    [ "$code" -eq 0 ] && grep -q '^ferme$' "$sortie" || { cat "$travail/hote.err" >&2; echo "erreur : l'hôte ne s'est pas fermé proprement ($code)" >&2; return 1; }
+    [ -n "$ok" ] || { echo "erreur : capture $capture jamais conforme" >&2; return 1; }
+}
+
+# Compare deux captures sur une grille de points (tous les 20 pixels) : au plus 10 % des points
+# s'écartent de plus de 12 % (les textes sont dessinés par GDI sous Windows, par FreeType sous Linux).
+ressemble() {
+    local a="$1" b="$2"
+    [ "$(identify -format '%wx%h' "$a")" = "$(identify -format '%wx%h' "$b")" ] || return 1
+    local l h
+    read -r l h < <(identify -format '%w %h' "$a")
+    local grille="$((l / 20))x$((h / 20))!"
+    local differents
+    differents=$(compare -metric AE -fuzz 12% <(convert "$a" -sample "$grille" png:-) \
+                 <(convert "$b" -sample "$grille" png:-) null: 2>&1 || true)
+    local total=$(( (l / 20) * (h / 20) ))
+    echo "$differents points différents sur $total"
+    [ "${differents%%.*}" -le $((total / 10)) ]
+}
+
+fenetre() {
+    local captures="$windows/captures"
+    mkdir -p "$captures"
+    xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash -c "$(declare -f capturer ressemble); travail='$travail'; set -euo pipefail
+        capturer '$captures/fenetre-linux.png' '' '$linux/bin/ondrise-hote' '$vst3_linux' --fenetre
+        capturer '$captures/fenetre-windows.png' '$captures/fenetre-linux.png' wine '$windows/bin/ondrise-hote.exe' '$vst3_windows' --fenetre"
+    printf 'fenêtre Windows / Linux : '
+    ressemble "$captures/fenetre-windows.png" "$captures/fenetre-linux.png"
+    echo "captures : $captures/fenetre-windows.png, $captures/fenetre-linux.png"
+}
+
+# 4. Le chef Linux écoute ; le module Windows, chargé dans l'hôte sous Wine, s'annonce, reçoit un
+# réglage et le renvoie dans sa liste.
+attendre_ligne() {
+    local motif="$1" fichier="$2" debut=$SECONDS
+    until grep -q -- "$motif" "$fichier"; do
+        [ $((SECONDS - debut)) -lt 120 ] || { echo "erreur : « $motif » jamais vu" >&2; cat "$fichier" >&2; return 1; }
+        sleep 0.2
+    done
+}
+
+reseau() {
+    export BRIMELA_PORT_ESSAI=$((30000 + RANDOM % 2000 * 6))
+    local chef_out="$travail/chef.out" hote_out="$travail/membre.out"
+    mkfifo "$travail/chef.in" "$travail/membre.in"
+    "$linux/bin/ondrise-chef" --json < "$travail/chef.in" > "$chef_out" 2>&1 &
+    local chef=$!
+    exec {vers_chef}> "$travail/chef.in"
+    attendre_ligne '"ecoute"' "$chef_out"
+    wine "$windows/bin/ondrise-hote.exe" "$vst3_windows" < "$travail/membre.in" > "$hote_out" 2>&1 &
+    local hote=$!
+    exec {vers_hote}> "$travail/membre.in"
+    attendre_ligne '"evenement": "arrivee".*"plugin": "Ondrise"' "$chef_out"
+    echo "set 1 pitch 7" >&"$vers_chef"
+    attendre_ligne '"evenement": "parametre", "instance": 1, "id": "pitch", "valeur": 7' "$chef_out"
+    echo >&"$vers_hote"
+    exec {vers_hote}>&-
+    wait "$hote"
+    attendre_ligne '"evenement": "depart"' "$chef_out"
+    kill "$chef"
+    wait "$chef" || true
+    exec {vers_chef}>&-
+    echo "membre Windows / chef Linux : annonce, réglage renvoyé, départ"
+}
+
+chrono "tests sous Wine" tests_sous_wine
+chrono "rendus" rendus
+chrono "fenêtre" fenetre
+chrono "réseau" reseau
