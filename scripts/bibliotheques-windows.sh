@@ -5,8 +5,9 @@
 #   ${ONDRISE_CACHE:-~/.cache/ondrise}/mingw-<clé>
 # La clé dépend des versions et de ce script (pas de la chaîne cmake/Mingw64.cmake : la changer ne
 # reconstruit rien) : un préfixe complet est réutilisé tel quel.
-# Écrit le chemin du préfixe sur la sortie standard ; le détail (et la durée de chaque étape) va dans
-# <préfixe>.log.
+# Écrit sur la sortie standard un chemin stable, ${ONDRISE_CACHE}/mingw, lien vers le préfixe : les
+# options de compilation ne changent pas avec la clé et ccache garde ses objets. Le détail (et la
+# durée de chaque étape) va dans <préfixe>.log.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -24,8 +25,12 @@ sources=(
 cache="${ONDRISE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/ondrise}"
 cle=$( { printf '%s\n' "${sources[@]}"; cat "$0"; } | sha256sum | cut -c1-12)
 prefixe="$cache/mingw-$cle"
+publier() {
+    ln -sfn "$(basename "$prefixe")" "$cache/mingw"
+    echo "$cache/mingw"
+}
 if [ -f "$prefixe/.complet" ]; then
-    echo "$prefixe"
+    publier
     exit 0
 fi
 
@@ -76,16 +81,15 @@ jpeg() {
     cmake_croise "$s" "$s/b" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF
     # Le chargeur JPEG de JUCE inclut jpegint.h à côté de jpeglib.h.
     cp "$s/jpegint.h" "$prefixe/include/"
-    # rpcndr.h (Windows) définit « boolean » en unsigned char ; jmorecfg.h ne le définit pas quand
-    # rpcndr.h est déjà là, et le définit autrement sinon : jconfig.h le fixe une fois pour toutes.
-    cat >> "$prefixe/include/jconfig.h" <<'FIN'
-
-/* Ondrise : même « boolean » que rpcndr.h, quel que soit l'ordre des inclusions. */
-#ifndef HAVE_BOOLEAN
-typedef unsigned char boolean;
-#define HAVE_BOOLEAN
-#endif
-FIN
+    # Le jconfig.h de Windows ne définit « boolean » que si rpcndr.h n'a pas encore été lu ; JUCE
+    # inclut jpeglib.h dans son propre espace de noms, après windows.h, et y cherche « boolean ».
+    # La définition devient inconditionnelle (c'est celle de rpcndr.h : le doublon est permis).
+    local config="$prefixe/include/jconfig.h"
+    sed -i '/^#ifndef __RPCNDR_H__/{N;N;s/^#ifndef __RPCNDR_H__[^\n]*\n\(typedef unsigned char boolean;\)\n#endif$/\1/}' "$config"
+    if grep -q __RPCNDR_H__ "$config" || ! grep -qx 'typedef unsigned char boolean;' "$config"; then
+        echo "jconfig.h : la définition de boolean n'a pas la forme attendue" >&2
+        return 1
+    fi
 }
 
 png() {
@@ -137,7 +141,9 @@ etape vorbis vorbis
 etape flac flac
 etape fftw fftw
 etape googletest gtest
+# Les .pc relatifs à leur dossier : lus par le lien stable, ils donnent des chemins stables.
+sed -i "s|$prefixe|\${pcfiledir}/../..|g" "$prefixe"/lib/pkgconfig/*.pc
 printf '%s\n' "${sources[@]}" > "$prefixe/versions-debian.txt"
 touch "$prefixe/.complet"
 echo "durée totale des bibliothèques : $((SECONDS - total)) s" | tee -a "$journal" >&2
-echo "$prefixe"
+publier

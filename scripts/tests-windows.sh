@@ -7,6 +7,7 @@
 #   3. la fenêtre du module ouverte puis fermée dans un hôte Windows sous Xvfb, capturée et comparée
 #      à celle de Linux ;
 #   4. le membre du module Windows face au chef Linux, sur 127.0.0.1.
+# Usage : scripts/tests-windows.sh [tests] [rendus] [fenetre] [reseau]
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
@@ -118,7 +119,12 @@ ressemble() {
 fenetre() {
     local captures="$windows/captures"
     mkdir -p "$captures"
+    # Un Xvfb nu n'a pas les atomes qu'un gestionnaire de fenêtres crée ; JUCE les cherche sans les
+    # créer (BadAtom) : xprop les fait exister avant l'hôte.
+    local atomes="WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE"
+    atomes+=" _NET_WM_WINDOW_TYPE _NET_WM_STATE _NET_WM_STATE_HIDDEN _NET_WM_WINDOW_TYPE_NORMAL"
     xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash -c "$(declare -f capturer ressemble); travail='$travail'; set -euo pipefail
+        for a in $atomes; do xprop -root -f ONDRISE_ATOME 32a -set ONDRISE_ATOME \$a; done
         capturer '$captures/fenetre-linux.png' '' '$linux/bin/ondrise-hote' '$vst3_linux' --fenetre
         capturer '$captures/fenetre-windows.png' '$captures/fenetre-linux.png' wine '$windows/bin/ondrise-hote.exe' '$vst3_windows' --fenetre"
     printf 'fenêtre Windows / Linux : '
@@ -160,7 +166,15 @@ reseau() {
     echo "membre Windows / chef Linux : annonce, réglage renvoyé, départ"
 }
 
-chrono "tests sous Wine" tests_sous_wine
-chrono "rendus" rendus
-chrono "fenêtre" fenetre
-chrono "réseau" reseau
+# Sans argument, toutes les parties ; sinon celles nommées (tests, rendus, fenetre, reseau).
+parties=("$@")
+[ ${#parties[@]} -gt 0 ] || parties=(tests rendus fenetre reseau)
+for partie in "${parties[@]}"; do
+    case "$partie" in
+        tests)   chrono "tests sous Wine" tests_sous_wine ;;
+        rendus)  chrono "rendus" rendus ;;
+        fenetre) chrono "fenêtre" fenetre ;;
+        reseau)  chrono "réseau" reseau ;;
+        *) echo "erreur : partie inconnue « $partie » (tests, rendus, fenetre, reseau)" >&2; exit 2 ;;
+    esac
+done

@@ -31,10 +31,11 @@ namespace
             setVisible (true);
         }
 
+        // L'éditeur d'abord : sa fenêtre est une fille de la nôtre, détruite avec elle.
         ~Fenetre() override
         {
-            removeFromDesktop();
             editeur.reset();
+            removeFromDesktop();
         }
 
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
