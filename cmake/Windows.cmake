@@ -6,6 +6,10 @@ set(ONDRISE_FORMATS VST3 Standalone)
 # M_PI n'est visible sous mingw en C++ strict qu'avec _USE_MATH_DEFINES ; FLAC est lié en statique.
 add_compile_definitions(_USE_MATH_DEFINES FLAC__NO_DLL)
 
+# FLAC (paquet source de Debian) est compilé avec la protection de pile, qui demande
+# libssp, en fin de chaque ligne de liaison.
+string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -lssp")
+
 # Le chef lit sa console avec poll(), propre à POSIX ; la fenêtre se teste par X11.
 set(ONDRISE_OUTILS_EXCLUS ondrise-chef)
 set(ONDRISE_TESTS_EXCLUS editor)

@@ -14,7 +14,7 @@ ouvrir_wine() {
         wineserver -w
         echo "préfixe Wine créé en $((SECONDS - debut)) s : $WINEPREFIX" >&2
     fi
-    wineserver -p < /dev/null > /dev/null 2>&1
+    wineserver -p < /dev/null > /dev/null 2>&1 || true   # déjà là : on le garde
     wine wineboot < /dev/null > /dev/null 2>&1
 }
 
