@@ -123,6 +123,13 @@ juce::String texteDecibels (float v, int)
     return (v > 0.0f ? juce::String ("+") : signeMoins()) + avecVirgule (std::abs (v), 1);
 }
 
+juce::String texteAvecUnite (const juce::RangedAudioParameter& parametre)
+{
+    const auto texte = parametre.getCurrentValueAsText();
+    const auto unite = parametre.getLabel();
+    return unite.isEmpty() || texte.endsWith (unite) ? texte : texte + " " + unite;
+}
+
 float biaisFreqRing()
 {
     return (float) (std::log (0.5) / std::log ((300.0 - 20.0) / (2000.0 - 20.0)));

@@ -92,5 +92,8 @@ juce::String texteNote (float v, int longueurMax = 0);
 juce::String texteHertz (float v, int longueurMax = 0);
 juce::String texteDecibels (float v, int longueurMax = 0);
 
+// Le texte de la valeur courante, suivi de l'unité quand il ne la porte pas déjà (« 75 % », « +3,5 dB »).
+juce::String texteAvecUnite (const juce::RangedAudioParameter& parametre);
+
 // Le biais de freqRing : 300 Hz au milieu de la course.
 float biaisFreqRing();
