@@ -48,6 +48,8 @@ public:
     brimela::reseau::Membre& membreReseau() noexcept          { return membre; }
 
     Reglages lireReglages() const noexcept;
+    // Les entrées des messages « bonjour » et « parametres », dans l'ordre de l'hôte.
+    juce::var entreesReseau() const;
 
     void reglerPas (int index, const Pas& pas);
     void reglerMotif (const Motif& motif);
@@ -70,7 +72,7 @@ private:
     // Déclaré après le moteur : détruit le premier, son fil arrêté avant tout le reste.
     brimela::reseau::Membre membre { "Ondrise", "plugin", "1.0.0" };
 
-    std::array<std::atomic<float>*, std::size (ids::tous)> valeursBrutes {};
+    std::array<std::atomic<float>*, nombreParametres> valeursBrutes {};
     int latenceAnnoncee = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndriseProcessor)

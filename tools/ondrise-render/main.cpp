@@ -1,6 +1,7 @@
 // ondrise-render : fait passer un fichier audio dans le même OndriseProcessor qu'un hôte charge.
 #include "shell/OndriseProcessor.h"
 #include "shell/Personnages.h"
+#include "shell/Saisie.h"
 #include "shell/TexteMotif.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -239,20 +240,10 @@ namespace
         if (p == nullptr)
             throw Erreur { "paramètre inconnu : "_u + id + " (voir --list-params)" };
 
-        const auto texte = reglage.fromFirstOccurrenceOf ("=", false, false).trim();
-        const auto& plage = p->getNormalisableRange();
-        double valeur = 0.0;
-        if (texte == "on" || texte == "off")
-            valeur = texte == "on" ? plage.end : plage.start;
-        else if (auto* choix = dynamic_cast<juce::AudioParameterChoice*> (p); choix != nullptr && choix->choices.contains (texte))
-            valeur = choix->choices.indexOf (texte);
-        else
-            valeur = nombre (texte, id);
-
-        if (valeur < plage.start || valeur > plage.end)
-            throw Erreur { id + " = " + texte + " : hors plage, " + juce::String (plage.start) + " .. " + juce::String (plage.end) };
-
-        p->setValueNotifyingHost (p->convertTo0to1 ((float) valeur));
+        const auto saisie = lireSaisie (descriptionParametre (id.toRawUTF8()), reglage.fromFirstOccurrenceOf ("=", false, false));
+        if (! saisie.valide)
+            throw Erreur { id + " : " + saisie.erreur };
+        p->setValueNotifyingHost (saisie.normalisee ? (float) saisie.valeur : p->convertTo0to1 ((float) saisie.valeur));
     }
 
     // Un hôte qui joue depuis le temps 0, ou qui reste à l'arrêt.
