@@ -171,7 +171,7 @@ const std::array<DescriptionParametre, nombreParametres>& tableParametres()
             .controle ("Séquenceur", "Allume le séquenceur : la voix se coupe en rythme et suit les notes et les effets de chaque pas, calés sur le tempo du morceau."),
         choix (ids::vitesse, "Vitesse des pas", &Reglages::vitesse, { "1/4", "1/8", "1/16", "1/32" }, 2)
             .personnage (P::compare, ids::sequence)
-            .controle ("Vitesse des pas", "La longueur d'un pas : 1/4 = une noire, 1/16 = une double-croche\xe2\x80\xa6"),
+            .controle (nullptr, "La longueur d'un pas : 1/4 = une noire, 1/16 = une double-croche\xe2\x80\xa6"),
         interrupteur (ids::ternaire, "Ternaire", &Reglages::ternaire)
             .personnage (P::compare, ids::sequence)
             .controle ("Ternaire", "En triolets : trois pas là où il y en avait deux"),

@@ -61,7 +61,7 @@ struct DescriptionParametre
     DansPersonnage personnage = DansPersonnage::non;
     const char* compareSi = nullptr;              // comparé seulement quand ce paramètre du personnage est engagé
 
-    const char* libelle = nullptr;                // UTF-8, dans la fenêtre
+    const char* libelle = nullptr;                // UTF-8, dans la fenêtre ; aucun pour un choix, dont les segments se lisent seuls
     const char* aide = nullptr;                   // UTF-8, bulle d'aide
     bool depuisZero = false;                      // l'arc du bouton part de zéro
 

@@ -77,6 +77,15 @@ void Pilote::annoncerEcoute (int port)
         dire ("ondrise-chef : à l'écoute sur 127.0.0.1:"_t + juce::String (port) + " (« help » pour l'aide)"_t);
 }
 
+void Pilote::annoncerConsole (int port)
+{
+    const auto adresse = "http://127.0.0.1:" + juce::String (port) + "/";
+    if (json)
+        evenement (objet ({ { "evenement", "console" }, { "port", port }, { "adresse", adresse } }));
+    else
+        dire ("ondrise-chef : console web sur " + adresse);
+}
+
 void Pilote::suivreChangements()
 {
     std::map<int, Instantane> actuelles;
