@@ -78,6 +78,8 @@ namespace console
         // Un fil par flux d'événements ouvert, plus de quoi servir les autres demandes pendant ce temps.
         s.new_task_queue = [] { return new httplib::ThreadPool (maxAbonnes + 8); };
         s.set_socket_options (optionsSocket);
+        // Des événements de quelques centaines d'octets : sans Nagle, chacun part aussitôt écrit.
+        s.set_tcp_nodelay (true);
         s.set_keep_alive_timeout (2);
         s.set_read_timeout (5);
         s.set_write_timeout (5);
