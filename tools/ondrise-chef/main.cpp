@@ -97,7 +97,12 @@ int main (int argc, char** argv)
             json = true;
         else if (a == "serve" && i == 1)
             servir = true;
-        else if (a == "--http-port" && servir && i + 1 < argc)
+        else if (a == "--http-port" && ! servir)
+        {
+            std::cerr << "ondrise-chef : --http-port va avec serve (ondrise-chef serve --http-port N)\n";
+            return 2;
+        }
+        else if (a == "--http-port" && i + 1 < argc)
         {
             const juce::String n (argv[++i]);
             if (! n.containsOnly ("0123456789") || n.isEmpty() || n.length() > 5 || n.getIntValue() > 65535)
@@ -137,8 +142,6 @@ int main (int argc, char** argv)
     }
 
     Pilote pilote (chef, json);
-    pilote.annoncerEcoute (port);
-
     std::unique_ptr<console::Console> web;
     if (servir)
     {
@@ -154,8 +157,11 @@ int main (int argc, char** argv)
             return 1;
         }
         chef.surChangement = [suivre = chef.surChangement, &web] { suivre(); web->suivreChangements(); };
-        pilote.annoncerConsole (web->port());
+        web->suivreChangements();
     }
+    pilote.annoncerEcoute (port);
+    if (web != nullptr)
+        pilote.annoncerConsole (web->port());
 
     auto* boucle = juce::MessageManager::getInstance();
     LectureEntree lecture ([&pilote, boucle] (juce::String ligne) { if (! pilote.executer (ligne)) boucle->stopDispatchLoop(); },
