@@ -97,7 +97,12 @@ int main (int argc, char** argv)
             json = true;
         else if (a == "serve" && i == 1)
             servir = true;
-        else if (a == "--http-port" && servir && i + 1 < argc)
+        else if (a == "--http-port" && ! servir)
+        {
+            std::cerr << "ondrise-chef : --http-port va avec serve (ondrise-chef serve --http-port N)\n";
+            return 2;
+        }
+        else if (a == "--http-port" && i + 1 < argc)
         {
             const juce::String n (argv[++i]);
             if (! n.containsOnly ("0123456789") || n.isEmpty() || n.length() > 5 || n.getIntValue() > 65535)
@@ -122,6 +127,10 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     std::signal (SIGINT, surSignal);
     std::signal (SIGTERM, surSignal);
+   #ifdef SIGPIPE
+    // Une page fermée pendant qu'on lui écrit : l'écriture échoue, le programme continue.
+    std::signal (SIGPIPE, SIG_IGN);
+   #endif
 
     brimela::reseau::Chef chef;
     auto port = -1;
@@ -137,8 +146,6 @@ int main (int argc, char** argv)
     }
 
     Pilote pilote (chef, json);
-    pilote.annoncerEcoute (port);
-
     std::unique_ptr<console::Console> web;
     if (servir)
     {
@@ -154,8 +161,11 @@ int main (int argc, char** argv)
             return 1;
         }
         chef.surChangement = [suivre = chef.surChangement, &web] { suivre(); web->suivreChangements(); };
-        pilote.annoncerConsole (web->port());
+        web->suivreChangements();
     }
+    pilote.annoncerEcoute (port);
+    if (web != nullptr)
+        pilote.annoncerConsole (web->port());
 
     auto* boucle = juce::MessageManager::getInstance();
     LectureEntree lecture ([&pilote, boucle] (juce::String ligne) { if (! pilote.executer (ligne)) boucle->stopDispatchLoop(); },

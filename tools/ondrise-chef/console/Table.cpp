@@ -25,14 +25,14 @@ namespace console
             return l;
         }
 
-        juce::String u (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+        juce::String u (const char* utf8) { return juce::String::fromUTF8 (utf8 != nullptr ? utf8 : ""); }
 
         // Les bornes et pas sont des float : 0,01 s'écrit 0.01 et non 0.009999999776483.
         double decimal (float v) { return juce::String (v).getDoubleValue(); }
 
-        const char* nomGenre (Genre genre)
+        const char* nomGenre (Genre g)
         {
-            switch (genre)
+            switch (g)
             {
                 case Genre::interrupteur: return "interrupteur";
                 case Genre::choix:        return "choix";
@@ -42,15 +42,27 @@ namespace console
             return "reel";
         }
 
+        const char* nomPersonnage (DansPersonnage p)
+        {
+            switch (p)
+            {
+                case DansPersonnage::regle:   return "regle";
+                case DansPersonnage::compare: return "compare";
+                case DansPersonnage::non:     break;
+            }
+            return "non";
+        }
+
         juce::var parametre (const DescriptionParametre& d)
         {
             juce::Array<juce::var> choix;
             for (const auto& nom : d.textesChoix())
                 choix.add (nom);
-            return objet ({ { "id", d.id }, { "nom", u (d.nom).substring (0, 40) }, { "genre", nomGenre (d.genre) },
+            return objet ({ { "id", d.id }, { "nom", u (d.nom) }, { "genre", nomGenre (d.genre) },
                             { "min", decimal (d.min) }, { "max", decimal (d.max) }, { "pas", decimal (d.pas) },
                             { "biais", (double) d.biais }, { "defaut", decimal (d.defaut) }, { "unite", u (d.unite) },
-                            { "choix", choix }, { "libelle", u (d.libelle) }, { "aide", u (d.aide) } });
+                            { "choix", choix }, { "libelle", u (d.libelle) }, { "aide", u (d.aide) },
+                            { "personnage", nomPersonnage (d.personnage) }, { "compareSi", u (d.compareSi) } });
         }
     }
 
@@ -59,7 +71,7 @@ namespace console
         std::vector<std::pair<const char*, double>> valeurs;
         for (const auto& d : tableParametres())
             if (d.personnage != DansPersonnage::non)
-                valeurs.emplace_back (d.id, p.valeur (d));
+                valeurs.emplace_back (d.id, (double) p.valeur (d));
         return valeurs;
     }
 

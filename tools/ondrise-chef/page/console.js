@@ -46,18 +46,17 @@ function depuisPosition(p, position) {
   return caler(p, p.min + (p.max - p.min) * Math.pow(position / POSITIONS, 1 / p.biais));
 }
 
-// Le personnage reconnu, comme le plug-in le fait, sans le motif que le réseau ne transmet pas.
+// Le personnage reconnu comme le plug-in le fait, d'après la table (paramètres comparés, et ceux
+// comparés seulement quand le personnage engage un autre paramètre), sans le motif que le réseau
+// ne transmet pas.
 function personnageActuel(entrees) {
-  const toujours = ["pitch", "formant", "robot", "ring", "drive", "crush", "eau", "sequence"];
+  const compares = table.parametres.filter((p) => p.personnage === "compare");
   for (let i = 0; i < table.personnages.length; i++) {
     const rang = table.personnages[i].valeurs;
-    const compares = [...toujours];
-    if (rang.robot > 0) compares.push("noteRobot");
-    if (rang.ring > 0) compares.push("freqRing");
-    if (rang.sequence > 0) compares.push("vitesse", "ternaire");
-    const accord = compares.every((id) => {
-      const e = entrees.get(id);
-      return e !== undefined && Math.abs(e.valeur - normalise(parId.get(id), rang[id])) < 0.002;
+    const accord = compares.every((p) => {
+      if (p.compareSi && !(rang[p.compareSi] > 0)) return true;
+      const e = entrees.get(p.id);
+      return e !== undefined && Math.abs(e.valeur - normalise(p, rang[p.id])) < 0.002;
     });
     if (accord) return i;
   }
