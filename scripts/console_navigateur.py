@@ -5,8 +5,8 @@ face à une application autonome Ondrise vivante.
     scripts/console_navigateur.py --build build            # l'essai (CTest le lance)
     scripts/console_navigateur.py --build build --captures docs   # les captures du README
 
-Le chef et l'application prennent une base de ports à eux (BRIMELA_PORT_ESSAI) et un HOME jetable.
-Sans DISPLAY, le script se relance sous xvfb-run. Chaque étape attend une condition, avec un délai
+Le chef et l'application prennent une base de ports à eux (BRIMELA_PORT_ESSAI), un HOME jetable et
+un écran X à eux (le script se relance sous xvfb-run). Chaque étape attend une condition, avec un délai
 large ; aucune pause ne décide d'un verdict.
 """
 
@@ -344,7 +344,10 @@ def main():
     args.add_argument("--captures", metavar="DOSSIER", help="écrit console-sombre.png et console-claire.png")
     options = args.parse_args()
 
-    if not os.environ.get("DISPLAY"):
+    # Un écran X à soi : la fenêtre de l'application autonome ne gêne pas les tests qui tournent à
+    # côté sur l'écran commun, et les clics visent un écran vide.
+    if os.environ.get("ONDRISE_ECRAN_PROPRE") != "1":
+        os.environ["ONDRISE_ECRAN_PROPRE"] = "1"
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1600x1000x24 -noreset",
                                sys.executable, *sys.argv])
 
