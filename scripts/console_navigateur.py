@@ -43,6 +43,14 @@ def attendre(condition, quoi, delai=DELAI):
         time.sleep(0.05)
 
 
+def arreter(proc):
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+
+
 def base_libre():
     """Une base P telle que P..P+5 soient libres sur 127.0.0.1."""
     for _ in range(200):
@@ -97,11 +105,7 @@ class Chef:
             return None if p is None else p["brut"]
 
     def arreter(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
+        arreter(self.proc)
 
 
 class Autonome:
@@ -131,11 +135,7 @@ class Autonome:
         subprocess.run(["xdotool", "mousemove", "--sync", str(px), str(py), "click", "1"], check=True)
 
     def arreter(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
+        arreter(self.proc)
 
 
 def navigateur(dossier, largeur=1360, hauteur=900):
