@@ -120,9 +120,10 @@ flac() {
 fftw() {
     deballer "${sources[5]}"
     local s="$travail/fftw3/src"
-    # Mêmes jeux SIMD que la libfftw3f de Debian pour Linux (SSE2 et AVX, sans AVX2).
+    # Mêmes jeux SIMD que la libfftw3f de Debian pour Linux (SSE2 et AVX, sans AVX2) ; la
+    # bibliothèque de fils apporte le verrou du planificateur.
     (cd "$s" && "${nice_[@]}" ./configure --host=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
-        --prefix="$prefixe" --enable-float --enable-sse2 --enable-avx --disable-shared --enable-static \
+        --prefix="$prefixe" --enable-float --enable-threads --enable-sse2 --enable-avx --disable-shared --enable-static \
         --disable-fortran --disable-doc --with-our-malloc \
         && "${nice_[@]}" make -j"$cpus" && make install)
 }

@@ -16,7 +16,7 @@ juce_dir=$(dirname "$(dpkg -L juce-modules-source | grep -m1 '/JUCEConfig.cmake$
 journal=build-windows.log
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/Mingw64.cmake" -DONDRISE_PREFIXE_WINDOWS="$prefixe" \
-      -DJUCE_DIR="$juce_dir" -DONDRISE_BENCH=OFF > "$journal" 2>&1 || { cat "$journal"; exit 1; }
+      -DJUCE_DIR="$juce_dir" -DONDRISE_BENCH=OFF -DONDRISE_WERROR="${ONDRISE_WERROR:-OFF}" > "$journal" 2>&1 || { cat "$journal"; exit 1; }
 
 # La découverte des tests lance les exécutables sous Wine.
 source scripts/wine.sh

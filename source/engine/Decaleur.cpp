@@ -2,6 +2,8 @@
 
 #include "Lissage.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,8 +24,7 @@ namespace
 
 void Decaleur::preparer (int ordre, double sampleRate)
 {
-    preparer (ordre, sampleRate, Transformee::fftwDisponible() ? Transformee::Realisation::fftw
-                                                                : Transformee::Realisation::juce);
+    preparer (ordre, sampleRate, Transformee::Realisation::fftw);
 }
 
 void Decaleur::preparer (int ordre, double sampleRate, Transformee::Realisation realisation)

@@ -1,25 +1,24 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <memory>
+
+namespace juce::dsp { class FFT; }
 
 // La paire de transformées réelles du moteur. L'échelle de l'inverse n'est pas supposée :
 // le moteur la mesure à la préparation, si bien que les deux réalisations se valent.
 class Transformee
 {
 public:
-    // FFTW quand le programme a été construit avec, sinon la FFT de JUCE.
+    // FFTW pour le son ; celle de JUCE, qui verrouille à chaque appel, seulement comme point de
+    // comparaison dans les tests et les bancs.
     enum class Realisation { juce, fftw };
-
-    static bool fftwDisponible() noexcept;
 
     Transformee();
     ~Transformee();
     Transformee (Transformee&&) noexcept;
     Transformee& operator= (Transformee&&) noexcept;
 
-    // Alloue et planifie : à n'appeler qu'en préparation. Sans FFTW, c'est toujours celle de JUCE.
+    // Alloue et planifie : à n'appeler qu'en préparation. std::bad_alloc si FFTW n'a pas la mémoire.
     void preparer (int ordre, Realisation realisation);
 
     int taille() const noexcept { return tailleTrame; }

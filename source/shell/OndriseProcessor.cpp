@@ -6,12 +6,6 @@
 
 #include <cmath>
 
-namespace
-{
-    enum Indice { iPitch, iFormant, iRobot, iNoteRobot, iRing, iFreqRing, iDrive, iCrush, iEau, iSequence,
-                  iVitesse, iTernaire, iLongueur, iGate, iDouceur, iMix, iSortie };
-}
-
 juce::AudioProcessor::BusesProperties OndriseProcessor::bus()
 {
     return BusesProperties()
@@ -19,18 +13,26 @@ juce::AudioProcessor::BusesProperties OndriseProcessor::bus()
         .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true);
 }
 
-OndriseProcessor::OndriseProcessor()
+OndriseProcessor::OndriseProcessor (Reseau reseau)
     : AudioProcessor (bus()),
-      arbre (*this, nullptr, typeArbre, creerParametres())
+      arbre (*this, nullptr, typeArbre, creerParametres()),
+      membre ("Ondrise", "plugin", JucePlugin_VersionString)
 {
     for (size_t k = 0; k < valeursBrutes.size(); ++k)
-        valeursBrutes[k] = arbre.getRawParameterValue (ids::tous[k]);
+        valeursBrutes[k] = arbre.getRawParameterValue (tableParametres()[k].id);
 
     ecrireProprietePas();
-    brancherMembre();
+    brancherMembre (reseau);
 }
 
 OndriseProcessor::~OndriseProcessor() = default;
+
+// Après un arrêt ou un saut de l'hôte, rien de ce que gardent les lignes et les anneaux ne rejoue ;
+// le motif, le tempo et la graine du hasard restent, comme à la préparation. Sans allocation.
+void OndriseProcessor::reset()
+{
+    moteur.reinitialiser();
+}
 
 void OndriseProcessor::prepareToPlay (double sampleRate, int)
 {
@@ -52,27 +54,10 @@ void OndriseProcessor::prepareToPlay (double sampleRate, int)
 
 Reglages OndriseProcessor::lireReglages() const noexcept
 {
-    const auto v = [this] (Indice i) { return valeursBrutes[(size_t) i]->load (std::memory_order_relaxed); };
-    const auto entier = [&v] (Indice i, int bas, int haut) { return juce::jlimit (bas, haut, (int) std::lround (v (i))); };
-
+    const auto& table = tableParametres();
     Reglages r;
-    r.pitch = v (iPitch);
-    r.formant = v (iFormant);
-    r.robot = v (iRobot);
-    r.noteRobot = v (iNoteRobot);
-    r.ring = v (iRing);
-    r.freqRing = v (iFreqRing);
-    r.drive = v (iDrive);
-    r.crush = v (iCrush);
-    r.eau = v (iEau);
-    r.sequence = v (iSequence) > 0.5f;
-    r.vitesse = entier (iVitesse, 0, 3);
-    r.ternaire = v (iTernaire) > 0.5f;
-    r.longueur = entier (iLongueur, 1, 16);
-    r.gate = v (iGate);
-    r.douceur = v (iDouceur);
-    r.mix = v (iMix);
-    r.sortie = v (iSortie);
+    for (size_t k = 0; k < table.size(); ++k)
+        table[k].remplir (r, valeursBrutes[k]->load (std::memory_order_relaxed));
     return r;
 }
 
@@ -126,15 +111,36 @@ void OndriseProcessor::updateTrackProperties (const TrackProperties& properties)
 
 // --- Réseau des instances ---
 
-void OndriseProcessor::brancherMembre()
+void OndriseProcessor::brancherMembre (Reseau reseau)
 {
     membre.logiciel = juce::PluginHostType().getHostDescription();
-    membre.obtenirParametres = [this] { return brimela::reseau::listeParametres (getParameters()); };
+    membre.obtenirParametres = [this] { return entreesReseau(); };
     membre.reglerValeur = [this] (const juce::String& id, float valeur) { reglerValeurReseau (id, valeur); };
     membre.reglerBrut = [this] (const juce::String& id, float brut) { reglerBrutReseau (id, brut); };
 
-    if (! membre.isThreadRunning())
+    if (reseau == Reseau::membre && ! membre.isThreadRunning())
         membre.startThread (juce::Thread::Priority::low);
+}
+
+juce::var OndriseProcessor::entreesReseau() const
+{
+    juce::Array<juce::var> entrees;
+    for (const auto& d : tableParametres())
+    {
+        const auto& p = *arbre.getParameter (d.id);
+        const auto& plage = p.getNormalisableRange();
+        const auto valeur = p.getValue();
+
+        brimela::reseau::EntreeParametre e;
+        e.id = d.id;
+        e.nom = juce::String::fromUTF8 (d.nom);
+        e.texte = texteAvecUnite (p);
+        e.valeur = valeur;
+        e.brut = plage.snapToLegalValue (plage.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, valeur)));
+        e.pas = d.nombreValeurs();
+        entrees.add (brimela::reseau::versMessage (e));
+    }
+    return entrees;
 }
 
 // Un geste complet par réglage, pour que l'hôte l'enregistre comme un geste de l'utilisateur.
@@ -184,5 +190,5 @@ void OndriseProcessor::reglerMotif (const Motif& motif)
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new OndriseProcessor();
+    return new OndriseProcessor (OndriseProcessor::Reseau::membre);
 }

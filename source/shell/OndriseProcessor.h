@@ -11,12 +11,17 @@
 class OndriseProcessor : public juce::AudioProcessor
 {
 public:
-    OndriseProcessor();
+    // Les formats du plug-in rejoignent le réseau des instances ; les outils, les bancs et les tests
+    // restent isolés, sauf ceux du réseau.
+    enum class Reseau { isole, membre };
+
+    explicit OndriseProcessor (Reseau reseau = Reseau::isole);
     ~OndriseProcessor() override;
 
     const juce::String getName() const override { return "Ondrise"; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override {}
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using AudioProcessor::processBlock;
 
@@ -48,6 +53,8 @@ public:
     brimela::reseau::Membre& membreReseau() noexcept          { return membre; }
 
     Reglages lireReglages() const noexcept;
+    // Les entrées des messages « bonjour » et « parametres », dans l'ordre de l'hôte.
+    juce::var entreesReseau() const;
 
     void reglerPas (int index, const Pas& pas);
     void reglerMotif (const Motif& motif);
@@ -61,16 +68,16 @@ public:
 private:
     static BusesProperties bus();
     void ecrireProprietePas();
-    void brancherMembre();
+    void brancherMembre (Reseau reseau);
     void reglerValeurReseau (const juce::String& id, float valeur);
     void reglerBrutReseau (const juce::String& id, float brut);
 
     juce::AudioProcessorValueTreeState arbre;
     MoteurVoix moteur;
     // Déclaré après le moteur : détruit le premier, son fil arrêté avant tout le reste.
-    brimela::reseau::Membre membre { "Ondrise", "plugin", "1.0.0" };
+    brimela::reseau::Membre membre;
 
-    std::array<std::atomic<float>*, std::size (ids::tous)> valeursBrutes {};
+    std::array<std::atomic<float>*, nombreParametres> valeursBrutes {};
     int latenceAnnoncee = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndriseProcessor)

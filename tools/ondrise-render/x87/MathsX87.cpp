@@ -1,9 +1,7 @@
-// Pour ondrise-render-x87 seulement : les fonctions mathématiques de la bibliothèque C et les plans
-// FFTW mesurés sont les deux choses qu'un rendu Linux et un rendu Windows ne partagent pas. Liées par
-// --wrap, ces fonctions passent toutes par les mêmes instructions x87 du processeur, et les plans sont
-// estimés (sans chronométrage) : si les deux rendus deviennent identiques, l'écart venait de là.
-#include <fftw3.h>
-
+// Pour ondrise-render-x87 seulement : les fonctions mathématiques de la bibliothèque C sont ce qu'un
+// rendu Linux et un rendu Windows ne partagent pas (les plans FFTW sont estimés, donc les mêmes).
+// Liées par --wrap, elles passent toutes ici par les mêmes instructions x87 du processeur : si les
+// deux rendus deviennent identiques, l'écart venait des arrondis des bibliothèques.
 #include <cmath>
 
 namespace
@@ -86,17 +84,4 @@ extern "C"
     float __wrap_powf (float x, float y)      { return (float) powX87 (x, y); }
     double __wrap_tanh (double x)             { return (double) tanhX87 (x); }
     float __wrap_tanhf (float x)              { return (float) tanhX87 (x); }
-
-    fftwf_plan __real_fftwf_plan_dft_r2c_1d (int, float*, fftwf_complex*, unsigned);
-    fftwf_plan __real_fftwf_plan_dft_c2r_1d (int, fftwf_complex*, float*, unsigned);
-
-    fftwf_plan __wrap_fftwf_plan_dft_r2c_1d (int n, float* entree, fftwf_complex* sortie, unsigned drapeaux)
-    {
-        return __real_fftwf_plan_dft_r2c_1d (n, entree, sortie, (drapeaux & ~(unsigned) (FFTW_PATIENT | FFTW_EXHAUSTIVE)) | FFTW_ESTIMATE);
-    }
-
-    fftwf_plan __wrap_fftwf_plan_dft_c2r_1d (int n, fftwf_complex* entree, float* sortie, unsigned drapeaux)
-    {
-        return __real_fftwf_plan_dft_c2r_1d (n, entree, sortie, (drapeaux & ~(unsigned) (FFTW_PATIENT | FFTW_EXHAUSTIVE)) | FFTW_ESTIMATE);
-    }
 }
