@@ -86,10 +86,10 @@ capturer() {
     exec {entree}> "$travail/hote.in"
     local debut=$SECONDS taille=""
     while [ -z "$taille" ] && [ $((SECONDS - debut)) -lt 120 ] && kill -0 "$hote" 2>/dev/null; do
-        taille=$(sed -n 's/^ouvert \([0-9]*\) \([0-9]*\)$/\1x\2/p' "$sortie")
+        taille=$(sed -n 's/^ouvert \([0-9]*\) \([0-9]*\)\r\{0,1\}$/\1x\2/p' "$sortie")
         sleep 0.2
     done
-    [ -n "$taille" ] || { cat "$travail/hote.err" >&2; echo "erreur : la fenêtre ne s'est pas ouverte" >&2; return 1; }
+    [ -n "$taille" ] || { cat "$sortie" "$travail/hote.err" >&2; echo "erreur : la fenêtre ne s'est pas ouverte ($*)" >&2; return 1; }
     # La peinture est asynchrone : on capture jusqu'à ce que l'image se stabilise en ressemblant.
     local ok=""
     while [ $((SECONDS - debut)) -lt 180 ]; do
@@ -106,7 +106,7 @@ capturer() {
     local code=0
     wait "$hote" || code=$?
     rm -f "$travail/hote.in"
-    [ "$code" -eq 0 ] && grep -q '^ferme$' "$sortie" || { cat "$travail/hote.err" >&2; echo "erreur : l'hôte ne s'est pas fermé proprement ($code)" >&2; return 1; }
+    [ "$code" -eq 0 ] && grep -q '^ferme' "$sortie" || { cat "$travail/hote.err" >&2; echo "erreur : l'hôte ne s'est pas fermé proprement ($code)" >&2; return 1; }
     [ -n "$ok" ] || { echo "erreur : capture $capture jamais conforme" >&2; return 1; }
 }
 
@@ -116,11 +116,14 @@ ressemble() {
     local a="$1" b="$2"
     [ "$(identify -format '%wx%h' "$a")" = "$(identify -format '%wx%h' "$b")" ] || return 1
     local l h
-    read -r l h < <(identify -format '%w %h' "$a")
+    read -r l h < <(identify -format '%w %h\n' "$a")
     local grille="$((l / 20))x$((h / 20))!"
-    local differents
-    differents=$(compare -metric AE -fuzz 12% <(convert "$a" -sample "$grille" png:-) \
-                 <(convert "$b" -sample "$grille" png:-) null: 2>&1 || true)
+    local differents pa pb
+    pa=$(mktemp --suffix=.png) pb=$(mktemp --suffix=.png)
+    convert "$a" -sample "$grille" "$pa"
+    convert "$b" -sample "$grille" "$pb"
+    differents=$(compare -metric AE -fuzz 12% "$pa" "$pb" null: 2>&1 || true)
+    rm -f "$pa" "$pb"
     local total=$(( (l / 20) * (h / 20) ))
     echo "$differents points différents sur $total"
     [ "${differents%%.*}" -le $((total / 10)) ]

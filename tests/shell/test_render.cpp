@@ -107,7 +107,7 @@ TEST_F (Rendu, MauvaisesEntrees)
     {
         juce::String message;
         EXPECT_NE (lancer (args, &message), 0) << args.joinIntoString (" ");
-        EXPECT_TRUE (message.contains (juce::String::fromUTF8 (indice))) << message;
+        EXPECT_TRUE (message.contains (juce::String::fromUTF8 (indice))) << args.joinIntoString (" ") << " : " << message;
         EXPECT_FALSE (sortie.exists()) << args.joinIntoString (" ");
     }
     EXPECT_EQ (dossier.getNumberOfChildFiles (juce::File::findFiles), 3) << "aucun fichier temporaire laissé";
