@@ -167,19 +167,22 @@ void OndriseProcessor::reglerBrutReseau (const juce::String& id, float brut)
 
 void OndriseProcessor::ecrireProprietePas()
 {
+    const juce::ScopedLock verrou (verrouMotif);
     arbre.state.setProperty (proprietePas, juce::String (motifEnTexte (moteur.lireMotif())), nullptr);
 }
 
 void OndriseProcessor::reglerPas (int index, const Pas& pas)
 {
+    const juce::ScopedLock verrou (verrouMotif);
     moteur.ecrirePas (index, pas);
     ecrireProprietePas();
 }
 
 void OndriseProcessor::reglerMotif (const Motif& motif)
 {
+    const juce::ScopedLock verrou (verrouMotif);
     moteur.ecrireMotif (motif);
-    arbre.state.setProperty (proprietePas, juce::String (motifEnTexte (motif)), nullptr);
+    ecrireProprietePas();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -72,6 +72,9 @@ private:
 
     std::array<std::atomic<float>*, std::size (ids::tous)> valeursBrutes {};
     int latenceAnnoncee = 0;
+    // Le motif et sa propriété « pas » changent ensemble, à l'abri de la copie que fait la
+    // sauvegarde ; jamais pris par le fil audio, qui lit le motif du moteur sans verrou.
+    juce::CriticalSection verrouMotif;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndriseProcessor)
 };
