@@ -49,6 +49,12 @@ public:
 
     Reglages lireReglages() const noexcept;
 
+    // Fréquences d'échantillonnage prises en charge. Hors de cette plage (ou non finie), la
+    // préparation le signale dans le journal, annonce une latence nulle, et le son passe intact.
+    static constexpr double frequenceMin = 8000.0, frequenceMax = 384000.0;
+    static bool frequencePriseEnCharge (double sampleRate) noexcept;
+    bool frequenceRefusee() const noexcept { return refusee.load (std::memory_order_relaxed); }
+
     void reglerPas (int index, const Pas& pas);
     void reglerMotif (const Motif& motif);
     Motif lireMotif() const noexcept { return moteur.lireMotif(); }
@@ -72,8 +78,10 @@ private:
 
     std::array<std::atomic<float>*, std::size (ids::tous)> valeursBrutes {};
     int latenceAnnoncee = 0;
+    std::atomic<bool> refusee { false };
     // Le motif et sa propriété « pas » changent ensemble, à l'abri de la copie que fait la
-    // sauvegarde ; jamais pris par le fil audio, qui lit le motif du moteur sans verrou.
+    // sauvegarde et de la préparation qui relit et réécrit le motif ; jamais pris par processBlock,
+    // qui lit le motif du moteur sans verrou.
     juce::CriticalSection verrouMotif;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndriseProcessor)

@@ -57,3 +57,36 @@ TEST (Concurrence, SauverPendantQueLaGrilleEcrit)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute (proprietePas).toStdString(), motifEnTexte (p.lireMotif()));
 }
+
+// La préparation relit le motif puis le réécrit : un pas que la grille écrit entre les deux ne
+// doit pas se perdre. Chaque pas reçoit en dernier une valeur connue pendant les préparations.
+TEST (Concurrence, PreparerNePerdAucunPasEcrit)
+{
+    OndriseProcessor p;
+    std::atomic<bool> fin { false };
+    std::atomic<int> preparations { 0 };
+    std::thread audio ([&]
+    {
+        while (! fin.load())
+        {
+            p.prepareToPlay (preparations.load() % 2 == 0 ? 44100.0 : 48000.0, 256);
+            ++preparations;
+        }
+    });
+
+    Motif attendu = p.lireMotif();
+    std::mt19937 hasard (7);
+    const auto limite = juce::Time::getMillisecondCounter() + 60000;
+    while (preparations.load() < 40 && juce::Time::getMillisecondCounter() < limite)
+    {
+        const auto k = (int) (hasard() % nombrePas);
+        const Pas pas { hasard() % 2 == 0, (int32_t) (hasard() % 25) - 12, (int32_t) (hasard() % 3) };
+        p.reglerPas (k, pas);
+        attendu[(size_t) k] = pas;
+    }
+    fin = true;
+    audio.join();
+
+    EXPECT_GE (preparations.load(), 40);
+    EXPECT_EQ (p.lireMotif(), attendu);
+}
