@@ -109,8 +109,8 @@ TEST_P (Captures, ColonneDuPasJoue)
 }
 INSTANTIATE_TEST_SUITE_P (ThemesEtEchelles, Captures,
                           ::testing::Combine (::testing::Bool(), ::testing::Values (1, 2)),
-                          [] (const auto& info)
+                          [] (const auto& cas)
                           {
-                              return juce::String (std::get<0> (info.param) ? "sombre" : "clair").toStdString()
-                                   + "_x" + std::to_string (std::get<1> (info.param));
+                              return juce::String (std::get<0> (cas.param) ? "sombre" : "clair").toStdString()
+                                   + "_x" + std::to_string (std::get<1> (cas.param));
                           });
