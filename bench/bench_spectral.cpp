@@ -127,7 +127,8 @@ namespace
         publier (etat, cpu);
     }
 
-    void moteur (benchmark::State& etat, Reglages reglages)
+    // toujours : les trames calculées même au repos, comme avant que le moteur ne s'y mette.
+    void moteur (benchmark::State& etat, Reglages reglages, bool toujours = false)
     {
         const auto& x = entree();
         std::vector<std::vector<float>> tampon (2, std::vector<float> ((size_t) bloc));
@@ -135,6 +136,7 @@ namespace
         for (auto _ : etat)
         {
             MoteurVoix voix;
+            voix.calculerToujoursLesTrames (toujours);
             voix.preparer (frequence, 2);
             if (reglages.sequence)
                 for (int k = 0; k < nombrePas; ++k)
@@ -220,6 +222,8 @@ BENCHMARK_CAPTURE (paireDeTransformees, fftw, Transformee::Realisation::fftw);
 BENCHMARK_CAPTURE (rubberBand, R2_plus7_formants, RubberBand::RubberBandStretcher::OptionEngineFaster)
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE (rubberBand, R3_plus7_formants, RubberBand::RubberBandStretcher::OptionEngineFiner)
+    ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE (moteur, repos_trames_toujours, Reglages {}, true)
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE (moteur, repos, Reglages {})
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();

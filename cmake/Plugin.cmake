@@ -56,12 +56,4 @@ target_compile_definitions(Ondrise INTERFACE
 # JuceLV2Defines.h : on la donne au compilateur.
 target_compile_definitions(Ondrise_LV2 PRIVATE JucePlugin_LV2URI="urn:brimela:ondrise")
 
-# La définition ne touche que la transformée : les modules JUCE restent dans le cache.
-if(FFTW3F_FOUND)
-    target_link_libraries(Ondrise PRIVATE PkgConfig::FFTW3F)
-    set_source_files_properties(${CMAKE_SOURCE_DIR}/source/engine/Transformee.cpp
-        PROPERTIES COMPILE_DEFINITIONS ONDRISE_FFTW=1)
-else()
-    set_source_files_properties(${CMAKE_SOURCE_DIR}/source/engine/Transformee.cpp
-        PROPERTIES COMPILE_DEFINITIONS ONDRISE_FFTW=0)
-endif()
+target_link_libraries(Ondrise PRIVATE ${FFTW3F_THREADS} PkgConfig::FFTW3F)

@@ -13,6 +13,7 @@ paquets=(
     xvfb xauth xsettingsd x11-utils xdotool imagemagick
     fonts-inter fonts-jetbrains-mono fonts-dejavu-core
     espeak-ng sox
+    libcpp-httplib-dev chromium chromium-driver python3-selenium
 )
 
 sudo_si_besoin=()

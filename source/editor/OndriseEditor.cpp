@@ -8,7 +8,6 @@
 #include "theme/Palette.h"
 
 #include <cmath>
-#include <tuple>
 
 namespace
 {
@@ -19,6 +18,11 @@ namespace
     constexpr int retraitSousTitre = 96;
     constexpr int retraitTempo = 492;
     constexpr int retardParDefautMs = 46;
+
+    // Les boutons dans l'ordre de la mise en page (IndiceBouton).
+    constexpr std::array<const char*, OndriseEditor::nombreBoutons> ordreBoutons {
+        ids::pitch, ids::formant, ids::robot, ids::noteRobot, ids::ring, ids::freqRing, ids::drive, ids::crush, ids::eau,
+        ids::gate, ids::douceur, ids::longueur, ids::mix, ids::sortie };
 
     // Le logo : capitales de 15 pixels ; l'emblème fait une fois et demie cette hauteur.
     constexpr float hauteurCapitale = 15.0f;
@@ -44,27 +48,10 @@ OndriseEditor::OndriseEditor (OndriseProcessor& p)
 {
     auto& arbre = processeur.parametres();
 
-    const std::array<std::tuple<const char*, juce::String, juce::String, bool>, nombreBoutons> descriptions { {
-        { ids::pitch,     textes::libellePitch(),     textes::aidePitch(),     true },
-        { ids::formant,   textes::libelleFormant(),   textes::aideFormant(),   true },
-        { ids::robot,     textes::libelleRobot(),     textes::aideRobot(),     false },
-        { ids::noteRobot, textes::libelleNoteRobot(), textes::aideNoteRobot(), false },
-        { ids::ring,      textes::libelleRing(),      textes::aideRing(),      false },
-        { ids::freqRing,  textes::libelleFreqRing(),  textes::aideFreqRing(),  false },
-        { ids::drive,     textes::libelleDrive(),     textes::aideDrive(),     false },
-        { ids::crush,     textes::libelleCrush(),     textes::aideCrush(),     false },
-        { ids::eau,       textes::libelleEau(),       textes::aideEau(),       false },
-        { ids::gate,      textes::libelleGate(),      textes::aideGate(),      false },
-        { ids::douceur,   textes::libelleDouceur(),   textes::aideDouceur(),   false },
-        { ids::longueur,  textes::libelleLongueur(),  textes::aideLongueur(),  false },
-        { ids::mix,       textes::libelleMix(),       textes::aideMix(),       false },
-        { ids::sortie,    textes::libelleSortie(),    textes::aideSortie(),    true },
-    } };
-
     for (size_t i = 0; i < boutons.size(); ++i)
     {
-        const auto& [id, libelle, aide, depuisZero] = descriptions[i];
-        boutons[i] = std::make_unique<Bouton> (arbre, id, libelle, aide, depuisZero);
+        const auto& d = descriptionParametre (ordreBoutons[i]);
+        boutons[i] = std::make_unique<Bouton> (arbre, d.id, textes::u (d.libelle), textes::u (d.aide), d.depuisZero);
     }
     for (auto& b : boutons)
         addAndMakeVisible (*b);
@@ -78,13 +65,16 @@ OndriseEditor::OndriseEditor (OndriseProcessor& p)
         pilules.push_back (std::move (pilule));
     }
 
-    sequenceur = std::make_unique<Interrupteur> (*arbre.getParameter (ids::sequence), textes::libelleSequence(),
+    const auto& dSequence = descriptionParametre (ids::sequence);
+    sequenceur = std::make_unique<Interrupteur> (*arbre.getParameter (dSequence.id), textes::u (dSequence.libelle),
                                                  [this] { rafraichirSequenceur(); });
-    sequenceur->setTooltip (textes::aideSequence());
-    ternaire = std::make_unique<Interrupteur> (*arbre.getParameter (ids::ternaire), textes::libelleTernaire(), nullptr);
-    ternaire->setTooltip (textes::aideTernaire());
-    vitesse = std::make_unique<Segments> (*arbre.getParameter (ids::vitesse), textes::optionsVitesse());
-    vitesse->setTooltip (textes::aideVitesse());
+    sequenceur->setTooltip (textes::u (dSequence.aide));
+    const auto& dTernaire = descriptionParametre (ids::ternaire);
+    ternaire = std::make_unique<Interrupteur> (*arbre.getParameter (dTernaire.id), textes::u (dTernaire.libelle), nullptr);
+    ternaire->setTooltip (textes::u (dTernaire.aide));
+    const auto& dVitesse = descriptionParametre (ids::vitesse);
+    vitesse = std::make_unique<Segments> (*arbre.getParameter (dVitesse.id), dVitesse.textesChoix());
+    vitesse->setTooltip (textes::u (dVitesse.aide));
     grille = std::make_unique<Grille> (processeur);
     grille->setTooltip (textes::aideGrille());
 

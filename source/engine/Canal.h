@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -28,5 +29,23 @@ struct CanalSpectral
                                &rotationPrecedente, &rotationCourante })
             tableau->assign (cases, 0.0f);
         pics.assign (cases, 0);
+    }
+
+    // Tout à zéro sans rien allouer.
+    void effacer() noexcept
+    {
+        std::fill (anneauEntree.begin(), anneauEntree.end(), 0.0f);
+        oublierTrames();
+    }
+
+    // Ni trame en cours d'addition, ni spectre précédent ; l'anneau d'entrée, que le contournement
+    // lit, reste tel quel.
+    void oublierTrames() noexcept
+    {
+        for (auto* tableau : { &anneauSortie, &reelPrecedent, &imaginairePrecedent, &reel, &imaginaire,
+                               &magnitude, &enveloppe, &blanchiment, &sortieReelle, &sortieImaginaire,
+                               &rotationPrecedente, &rotationCourante })
+            std::fill (tableau->begin(), tableau->end(), 0.0f);
+        std::fill (pics.begin(), pics.end(), 0);
     }
 };

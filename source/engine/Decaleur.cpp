@@ -22,8 +22,7 @@ namespace
 
 void Decaleur::preparer (int ordre, double sampleRate)
 {
-    preparer (ordre, sampleRate, Transformee::fftwDisponible() ? Transformee::Realisation::fftw
-                                                                : Transformee::Realisation::juce);
+    preparer (ordre, sampleRate, Transformee::Realisation::fftw);
 }
 
 void Decaleur::preparer (int ordre, double sampleRate, Transformee::Realisation realisation)

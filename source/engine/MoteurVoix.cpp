@@ -10,6 +10,14 @@ namespace
     constexpr double frequenceGrandeTrame = 70000.0;
     constexpr float seuilNote = 0.001f;
 
+    // Sous ce fondu (−120 dB), le chemin spectral n'est plus entendu : le moteur se met au repos.
+    constexpr float seuilRepos = 1e-6f;
+
+    // Trames calculées après une reprise avant d'ouvrir le fondu : la première, sans spectre
+    // précédent, a des fréquences vraies fausses ; les huit suivantes remplissent
+    // l'addition-recouvrement.
+    constexpr int tramesAmorce = 9;
+
     float coefficientUnPole (double secondes, double sampleRate) noexcept
     {
         return (float) (1.0 - std::exp (-1.0 / (secondes * sampleRate)));
@@ -45,6 +53,9 @@ void MoteurVoix::preparer (double sr, int numChannels)
 
     lisse = {};
     engagement = 0.0f;
+    tramesActives = toujoursCalculer;
+    porteuseActive = toujoursCalculer;
+    tramesDepuisReprise = 0;
     prepare = true;
 }
 
@@ -86,14 +97,29 @@ void MoteurVoix::traiter (float* const* canaux, int numChannels, int numSamples,
         lisse.approcher (cibles, a20);
         bande.mettreAJour (pas);
         const auto gateRetarde = gate.traiter (pas, sequenceur.allume(), position);
-        porteuse.echantillon (noteRobot + pas.note, position);
 
         const auto mouille = std::abs ((float) pas.note + lisse.pitch) > seuilNote
                           || std::abs (lisse.formant) > seuilNote
                           || lisse.robot > seuilEtage
                           || motifAvecNotes
                           || std::abs (cibles.pitch) > seuilNote;
-        engagement += ((mouille ? 1.0f : 0.0f) - engagement) * a30;
+        if ((mouille || toujoursCalculer) && ! tramesActives)
+            reprendreLesTrames();
+
+        const auto robotAudible = toujoursCalculer || (tramesActives && (cibles.robot > 0.0f || lisse.robot > seuilEtage));
+        if (robotAudible && ! porteuseActive)
+            porteuse.relancer (noteRobot + pas.note, position);
+        porteuseActive = robotAudible;
+        if (porteuseActive)
+            porteuse.echantillon (noteRobot + pas.note, position);
+
+        const auto pret = toujoursCalculer || tramesDepuisReprise >= tramesAmorce;
+        engagement += ((mouille && pret ? 1.0f : 0.0f) - engagement) * a30;
+        if (! mouille && ! toujoursCalculer && engagement < seuilRepos)
+        {
+            engagement = 0.0f;
+            tramesActives = false;
+        }
 
         float sec[canauxMax], contourne[canauxMax], spectral[canauxMax];
         for (int c = 0; c < C; ++c)
@@ -119,7 +145,7 @@ void MoteurVoix::traiter (float* const* canaux, int numChannels, int numSamples,
         if (++position == tailleTrame)
             position = 0;
 
-        if (position % saut == 0)
+        if (tramesActives && position % saut == 0)
             traiterTrame (i, C, noteRobot);
 
         const auto facteurAnneau = anneau.facteur (reglages.freqRing, lisse.ring);
@@ -143,8 +169,17 @@ void MoteurVoix::traiter (float* const* canaux, int numChannels, int numSamples,
     sequenceur.finBloc (numSamples);
 }
 
+void MoteurVoix::reprendreLesTrames() noexcept
+{
+    for (auto& canal : canauxSpectraux)
+        canal.oublierTrames();
+    tramesActives = true;
+    tramesDepuisReprise = 0;
+}
+
 void MoteurVoix::traiterTrame (int i, int C, double noteRobot) noexcept
 {
+    tramesDepuisReprise = std::min (tramesDepuisReprise + 1, tramesAmorce);
     const auto h = (float) sequenceur.noteAuCentreTrame (i, tailleTrame, motif);
     const auto beta = std::exp2 ((h + lisse.pitch) / 12.0f);
     const auto phi = std::exp2 (lisse.formant / 12.0f);

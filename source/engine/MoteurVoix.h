@@ -37,12 +37,16 @@ public:
     void ecrireMotif (const Motif& m) noexcept           { motif.ecrire (m); }
     void ecrirePas (int index, const Pas& pas) noexcept  { motif.ecrirePas (index, pas); }
 
+    // Les bancs et les tests comparent avec un moteur qui calcule ses trames même au repos.
+    void calculerToujoursLesTrames (bool oui) noexcept { toujoursCalculer = oui; }
+
     int pasCourant() const noexcept      { return pasPublie.load(); }
     double tempoCourant() const noexcept { return tempoPublie.load(); }
 
 private:
     ValeursLissees ciblesDuBloc (const Reglages& reglages) const noexcept;
     void traiterTrame (int i, int C, double noteRobot) noexcept;
+    void reprendreLesTrames() noexcept;
 
     double sampleRate = 44100.0;
     int tailleTrame = 2048;
@@ -65,6 +69,13 @@ private:
 
     ValeursLissees lisse;
     float engagement = 0.0f;
+
+    // Au repos (rien ne demande le chemin spectral et le fondu est tout sec), aucune trame n'est
+    // calculée ; à la reprise, le fondu attend que l'addition-recouvrement soit pleine.
+    bool toujoursCalculer = false;
+    bool tramesActives = false;
+    int tramesDepuisReprise = 0;
+    bool porteuseActive = false;
 
     std::atomic<int> pasPublie { -1 };
     std::atomic<double> tempoPublie { 120.0 };

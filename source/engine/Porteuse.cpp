@@ -19,10 +19,24 @@ double Porteuse::frequence (double note) noexcept
     return 440.0 * std::exp2 ((note - 69.0) / 12.0);
 }
 
-// Dent de scie corrigée par polyBLEP autour de la discontinuité, pour limiter le repliement.
-void Porteuse::echantillon (double note, int position) noexcept
+void Porteuse::relancer (double note, int position) noexcept
 {
     const auto t = frequence (note) / sampleRate;
+    const auto n = (int) echantillons.size();
+    phase -= (double) (n - 1) * t;
+    phase -= std::floor (phase);
+    for (int i = 1; i < n; ++i)
+        ecrire (t, (position + i) % n);
+}
+
+void Porteuse::echantillon (double note, int position) noexcept
+{
+    ecrire (frequence (note) / sampleRate, position);
+}
+
+// Dent de scie corrigée par polyBLEP autour de la discontinuité, pour limiter le repliement.
+void Porteuse::ecrire (double t, int index) noexcept
+{
     phase += t;
     if (phase >= 1.0)
         phase -= 1.0;
@@ -38,5 +52,5 @@ void Porteuse::echantillon (double note, int position) noexcept
         const auto v = (phase - 1.0) / t;
         s -= v * v + 2.0 * v + 1.0;
     }
-    echantillons[(std::size_t) position] = niveau * (float) s;
+    echantillons[(std::size_t) index] = niveau * (float) s;
 }

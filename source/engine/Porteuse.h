@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <vector>
 
-// Oscillateur en dents de scie du robot, écrit à chaque échantillon dans son anneau de N.
-// Il tourne sans cesse : engager le robot ne redémarre jamais l'onde.
+// Oscillateur en dents de scie du robot, écrit à chaque échantillon dans son anneau de N tant que
+// le robot peut être entendu. Il ne tourne pas au repos : à la relance, l'anneau est rempli d'un
+// coup des N − 1 échantillons qu'il aurait écrits à cette note, et la phase reprend où elle était.
 class Porteuse
 {
 public:
     void preparer (int tailleTrame, double sampleRate);      // alloue
+    void relancer (double note, int position) noexcept;      // avant l'échantillon à position
     void echantillon (double note, int position) noexcept;
 
     const std::vector<float>& anneau() const noexcept { return echantillons; }
@@ -16,6 +18,8 @@ public:
     static double frequence (double note) noexcept;
 
 private:
+    void ecrire (double t, int index) noexcept;
+
     std::vector<float> echantillons;
     double sampleRate = 44100.0;
     double phase = 0.0;   // 0..1

@@ -1,13 +1,9 @@
 #include "Transformee.h"
 
 #include <algorithm>
-#include <mutex>
 
-#if ONDRISE_FFTW
- #include <fftw3.h>
-#endif
+#include <fftw3.h>
 
-#if ONDRISE_FFTW
 // Les plans travaillent sur des tampons alignés qui leur appartiennent : le tampon de travail du
 // moteur n'a pas l'alignement que les plans vectorisés exigent. Hors place, ils évitent aussi
 // les copies internes qu'un plan sur place s'impose.
@@ -17,18 +13,17 @@ struct Transformee::Fftw
         : signal (fftwf_alloc_real ((size_t) n)),
           spectre (fftwf_alloc_real ((size_t) n + 2))
     {
-        // Le planificateur de FFTW n'est pas réentrant ; plusieurs instances du greffon
-        // peuvent se préparer en même temps.
-        const std::lock_guard<std::mutex> verrou (planificateur());
+        planificateurPartage();
         auto* complexe = reinterpret_cast<fftwf_complex*> (spectre);
+        // Des plans estimés : choisis en quelques millisecondes, et les mêmes d'un processus à
+        // l'autre, alors que des plans mesurés changeaient le rendu à chaque lancement.
         // Le signal est recopié à chaque appel : le plan peut l'écraser, ce qui lui évite une copie.
-        avant = fftwf_plan_dft_r2c_1d (n, signal, complexe, FFTW_MEASURE | FFTW_DESTROY_INPUT);
-        inverse = fftwf_plan_dft_c2r_1d (n, complexe, signal, FFTW_MEASURE);
+        avant = fftwf_plan_dft_r2c_1d (n, signal, complexe, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+        inverse = fftwf_plan_dft_c2r_1d (n, complexe, signal, FFTW_ESTIMATE);
     }
 
     ~Fftw()
     {
-        const std::lock_guard<std::mutex> verrou (planificateur());
         fftwf_destroy_plan (avant);
         fftwf_destroy_plan (inverse);
         fftwf_free (signal);
@@ -43,31 +38,26 @@ struct Transformee::Fftw
         return signal != nullptr && spectre != nullptr && avant != nullptr && inverse != nullptr;
     }
 
-    static std::mutex& planificateur()
+    // D'autres greffons de l'hôte peuvent planifier avec la même libfftw3f au même moment :
+    // un verrou à nous ne les protégerait pas, celui de FFTW couvre tout le processus.
+    static void planificateurPartage()
     {
-        static std::mutex m;
-        return m;
+        [[maybe_unused]] static const bool fait = []
+        {
+            fftwf_make_planner_thread_safe();
+            return true;
+        }();
     }
 
     float* signal;
     float* spectre;
     fftwf_plan avant = nullptr, inverse = nullptr;
 };
-#else
-struct Transformee::Fftw
-{
-};
-#endif
 
 Transformee::Transformee() = default;
 Transformee::~Transformee() = default;
 Transformee::Transformee (Transformee&&) noexcept = default;
 Transformee& Transformee::operator= (Transformee&&) noexcept = default;
-
-bool Transformee::fftwDisponible() noexcept
-{
-    return ONDRISE_FFTW != 0;
-}
 
 void Transformee::preparer (int ordre, Realisation voulue)
 {
@@ -75,7 +65,6 @@ void Transformee::preparer (int ordre, Realisation voulue)
     fftJuce.reset();
     tailleTrame = 1 << ordre;
 
-#if ONDRISE_FFTW
     if (voulue == Realisation::fftw)
     {
         fftw = std::make_unique<Fftw> (tailleTrame);
@@ -83,9 +72,6 @@ void Transformee::preparer (int ordre, Realisation voulue)
             return;
         fftw.reset();
     }
-#else
-    juce::ignoreUnused (voulue);
-#endif
     fftJuce = std::make_unique<juce::dsp::FFT> (ordre);
 }
 
@@ -96,7 +82,6 @@ Transformee::Realisation Transformee::realisation() const noexcept
 
 void Transformee::avant (float* travail) const noexcept
 {
-#if ONDRISE_FFTW
     if (fftw != nullptr)
     {
         std::copy (travail, travail + tailleTrame, fftw->signal);
@@ -104,13 +89,11 @@ void Transformee::avant (float* travail) const noexcept
         std::copy (fftw->spectre, fftw->spectre + tailleTrame + 2, travail);
         return;
     }
-#endif
     fftJuce->performRealOnlyForwardTransform (travail, true);
 }
 
 void Transformee::inverse (float* travail) const noexcept
 {
-#if ONDRISE_FFTW
     if (fftw != nullptr)
     {
         std::copy (travail, travail + tailleTrame + 2, fftw->spectre);
@@ -118,6 +101,5 @@ void Transformee::inverse (float* travail) const noexcept
         std::copy (fftw->signal, fftw->signal + tailleTrame, travail);
         return;
     }
-#endif
     fftJuce->performRealOnlyInverseTransform (travail);
 }

@@ -9,17 +9,16 @@
 class Transformee
 {
 public:
-    // FFTW quand le programme a été construit avec, sinon la FFT de JUCE.
+    // FFTW pour le son ; celle de JUCE, qui verrouille à chaque appel, seulement comme point de
+    // comparaison dans les tests et les bancs.
     enum class Realisation { juce, fftw };
-
-    static bool fftwDisponible() noexcept;
 
     Transformee();
     ~Transformee();
     Transformee (Transformee&&) noexcept;
     Transformee& operator= (Transformee&&) noexcept;
 
-    // Alloue et planifie : à n'appeler qu'en préparation. Sans FFTW, c'est toujours celle de JUCE.
+    // Alloue et planifie : à n'appeler qu'en préparation. Si FFTW refuse le plan, c'est celle de JUCE.
     void preparer (int ordre, Realisation realisation);
 
     int taille() const noexcept { return tailleTrame; }

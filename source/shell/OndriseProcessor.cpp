@@ -6,12 +6,6 @@
 
 #include <cmath>
 
-namespace
-{
-    enum Indice { iPitch, iFormant, iRobot, iNoteRobot, iRing, iFreqRing, iDrive, iCrush, iEau, iSequence,
-                  iVitesse, iTernaire, iLongueur, iGate, iDouceur, iMix, iSortie };
-}
-
 juce::AudioProcessor::BusesProperties OndriseProcessor::bus()
 {
     return BusesProperties()
@@ -24,7 +18,7 @@ OndriseProcessor::OndriseProcessor()
       arbre (*this, nullptr, typeArbre, creerParametres())
 {
     for (size_t k = 0; k < valeursBrutes.size(); ++k)
-        valeursBrutes[k] = arbre.getRawParameterValue (ids::tous[k]);
+        valeursBrutes[k] = arbre.getRawParameterValue (tableParametres()[k].id);
 
     ecrireProprietePas();
     brancherMembre();
@@ -75,27 +69,10 @@ void OndriseProcessor::prepareToPlay (double sampleRate, int)
 
 Reglages OndriseProcessor::lireReglages() const noexcept
 {
-    const auto v = [this] (Indice i) { return valeursBrutes[(size_t) i]->load (std::memory_order_relaxed); };
-    const auto entier = [&v] (Indice i, int bas, int haut) { return juce::jlimit (bas, haut, (int) std::lround (v (i))); };
-
+    const auto& table = tableParametres();
     Reglages r;
-    r.pitch = v (iPitch);
-    r.formant = v (iFormant);
-    r.robot = v (iRobot);
-    r.noteRobot = v (iNoteRobot);
-    r.ring = v (iRing);
-    r.freqRing = v (iFreqRing);
-    r.drive = v (iDrive);
-    r.crush = v (iCrush);
-    r.eau = v (iEau);
-    r.sequence = v (iSequence) > 0.5f;
-    r.vitesse = entier (iVitesse, 0, 3);
-    r.ternaire = v (iTernaire) > 0.5f;
-    r.longueur = entier (iLongueur, 1, 16);
-    r.gate = v (iGate);
-    r.douceur = v (iDouceur);
-    r.mix = v (iMix);
-    r.sortie = v (iSortie);
+    for (size_t k = 0; k < table.size(); ++k)
+        table[k].remplir (r, valeursBrutes[k]->load (std::memory_order_relaxed));
     return r;
 }
 
@@ -152,12 +129,20 @@ void OndriseProcessor::updateTrackProperties (const TrackProperties& properties)
 void OndriseProcessor::brancherMembre()
 {
     membre.logiciel = juce::PluginHostType().getHostDescription();
-    membre.obtenirParametres = [this] { return brimela::reseau::listeParametres (getParameters()); };
+    membre.obtenirParametres = [this] { return entreesReseau(); };
     membre.reglerValeur = [this] (const juce::String& id, float valeur) { reglerValeurReseau (id, valeur); };
     membre.reglerBrut = [this] (const juce::String& id, float brut) { reglerBrutReseau (id, brut); };
 
     if (! membre.isThreadRunning())
         membre.startThread (juce::Thread::Priority::low);
+}
+
+juce::var OndriseProcessor::entreesReseau() const
+{
+    juce::Array<juce::var> entrees;
+    for (const auto& d : tableParametres())
+        entrees.add (brimela::reseau::entreeParametre (*arbre.getParameter (d.id), d.nombreValeurs()));
+    return entrees;
 }
 
 // Un geste complet par réglage, pour que l'hôte l'enregistre comme un geste de l'utilisateur.

@@ -48,6 +48,8 @@ public:
     brimela::reseau::Membre& membreReseau() noexcept          { return membre; }
 
     Reglages lireReglages() const noexcept;
+    // Les entrées des messages « bonjour » et « parametres », dans l'ordre de l'hôte.
+    juce::var entreesReseau() const;
 
     // Fréquences d'échantillonnage prises en charge. Hors de cette plage (ou non finie), la
     // préparation le signale dans le journal, annonce une latence nulle, et le son passe intact.
@@ -76,7 +78,7 @@ private:
     // Déclaré après le moteur : détruit le premier, son fil arrêté avant tout le reste.
     brimela::reseau::Membre membre { "Ondrise", "plugin", "1.0.0" };
 
-    std::array<std::atomic<float>*, std::size (ids::tous)> valeursBrutes {};
+    std::array<std::atomic<float>*, nombreParametres> valeursBrutes {};
     int latenceAnnoncee = 0;
     std::atomic<bool> refusee { false };
     // Le motif et sa propriété « pas » changent ensemble, à l'abri de la copie que fait la

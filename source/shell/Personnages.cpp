@@ -4,39 +4,47 @@
 #include "TexteMotif.h"
 
 #include <cmath>
+#include <cstring>
 
 const std::array<Personnage, nombrePersonnages>& personnages()
 {
     static const std::array<Personnage, nombrePersonnages> table {{
-        { "Normal", "Tout à zéro : la voix telle quelle.",
-          0, 0, 0, 45, 0, 300, 0, 0, 0, false, 2, false, 16, 75, 20, nullptr },
+        { "Normal", "Tout à zéro : la voix telle quelle.", {}, nullptr },
         { "Minimoys", "Une petite créature : la note monte et le timbre rapetisse.",
-          8, 6, 0, 45, 0, 300, 0, 0, 0, false, 2, false, 16, 75, 20, nullptr },
+          { { ids::pitch, 8 }, { ids::formant, 6 } }, nullptr },
         { "Géant", "Un géant : la note descend et le timbre grossit.",
-          -7, -6, 0, 45, 0, 300, 0, 0, 0, false, 2, false, 16, 75, 20, nullptr },
+          { { ids::pitch, -7 }, { ids::formant, -6 } }, nullptr },
         { "Robot", "La voix parle sur une seule note, comme une machine.",
-          0, 0, 100, 45, 0, 300, 0, 15, 0, false, 2, false, 16, 75, 20, nullptr },
+          { { ids::robot, 100 }, { ids::crush, 15 } }, nullptr },
         { "Extraterrestre", "Ring Mod et timbre décalé : une voix venue d'ailleurs.",
-          3, -4, 0, 45, 55, 380, 0, 0, 0, false, 2, false, 16, 75, 20, nullptr },
+          { { ids::pitch, 3 }, { ids::formant, -4 }, { ids::ring, 55 }, { ids::freqRing, 380 } }, nullptr },
         { "Sous l'eau", "Étouffée, elle ondule et glougloute.",
-          0, 0, 0, 45, 0, 300, 0, 0, 85, false, 2, false, 16, 75, 20, nullptr },
+          { { ids::eau, 85 } }, nullptr },
         { "Démon", "Une octave plus bas, saturée.",
-          -12, -3, 0, 45, 0, 300, 45, 0, 0, false, 2, false, 16, 75, 20, nullptr },
+          { { ids::pitch, -12 }, { ids::formant, -3 }, { ids::drive, 45 } }, nullptr },
         { "Accéléré", "Comme une bande qui tourne trop vite : note et timbre montent ensemble.",
-          5, 5, 0, 45, 0, 300, 0, 0, 0, false, 2, false, 16, 75, 20, nullptr },
+          { { ids::pitch, 5 }, { ids::formant, 5 } }, nullptr },
         { "Ralenti", "Comme une bande qui tourne trop lentement : tout descend ensemble.",
-          -5, -5, 0, 45, 0, 300, 0, 0, 0, false, 2, false, 16, 75, 20, nullptr },
+          { { ids::pitch, -5 }, { ids::formant, -5 } }, nullptr },
         { "Arpège", "Chaque pas change la note, comme un arpégiateur.",
-          0, 0, 0, 45, 0, 300, 0, 0, 0, true, 2, false, 16, 75, 15,
+          { { ids::sequence, 1 }, { ids::douceur, 15 } },
           "1,0,0;1,7,0;1,12,0;1,7,0;1,0,0;1,7,0;1,12,0;1,12,0;1,0,0;1,7,0;1,12,0;1,7,0;1,0,0;1,5,0;1,12,0;1,7,0" },
         { "Stutter", "La voix se coupe en rythme.",
-          0, 0, 0, 45, 0, 300, 0, 0, 0, true, 2, false, 16, 55, 5,
+          { { ids::sequence, 1 }, { ids::gate, 55 }, { ids::douceur, 5 } },
           "1,0,0;1,0,0;0,0,0;1,0,0;1,0,0;0,0,0;1,0,0;1,0,0;1,0,0;1,0,0;0,0,0;1,0,0;0,0,0;1,0,0;1,0,0;1,0,0" },
         { "Tape Stop", "À la fin de chaque mesure, la voix freine comme une bande qu'on arrête.",
-          0, 0, 0, 45, 0, 300, 0, 0, 0, true, 0, false, 16, 100, 10,
+          { { ids::sequence, 1 }, { ids::vitesse, 0 }, { ids::gate, 100 }, { ids::douceur, 10 } },
           "1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1" },
     }};
     return table;
+}
+
+float Personnage::valeur (const DescriptionParametre& parametre) const noexcept
+{
+    for (const auto& e : ecarts)
+        if (std::strcmp (e.id, parametre.id) == 0)
+            return e.valeur;
+    return parametre.defaut;
 }
 
 // --- Les opérations du processeur sur les personnages ---
@@ -44,23 +52,6 @@ const std::array<Personnage, nombrePersonnages>& personnages()
 namespace
 {
     constexpr float toleranceNormalisee = 0.002f;
-
-    struct ValeurPersonnage
-    {
-        const char* id;
-        float valeur;
-    };
-
-    // Les quinze paramètres d'un personnage, dans l'ordre où ils sont appliqués.
-    std::array<ValeurPersonnage, 15> valeurs (const Personnage& p)
-    {
-        return {{ { ids::pitch, p.pitch }, { ids::formant, p.formant }, { ids::robot, p.robot },
-                  { ids::noteRobot, p.noteRobot }, { ids::ring, p.ring }, { ids::freqRing, p.freqRing },
-                  { ids::drive, p.drive }, { ids::crush, p.crush }, { ids::eau, p.eau },
-                  { ids::sequence, p.sequence ? 1.0f : 0.0f }, { ids::vitesse, (float) p.vitesse },
-                  { ids::ternaire, p.ternaire ? 1.0f : 0.0f }, { ids::longueur, (float) p.longueur },
-                  { ids::gate, p.gate }, { ids::douceur, p.douceur } }};
-    }
 
     bool horsTable (int index) { return static_cast<unsigned> (index) >= (unsigned) nombrePersonnages; }
 }
@@ -71,11 +62,13 @@ void OndriseProcessor::appliquerPersonnage (int index)
         return;
 
     const auto& personnage = personnages()[(size_t) index];
-    for (const auto& [id, valeur] : valeurs (personnage))
+    for (const auto& d : tableParametres())
     {
-        auto* parametre = arbre.getParameter (id);
+        if (d.personnage == DansPersonnage::non)
+            continue;
+        auto* parametre = arbre.getParameter (d.id);
         parametre->beginChangeGesture();
-        parametre->setValueNotifyingHost (parametre->convertTo0to1 (valeur));
+        parametre->setValueNotifyingHost (parametre->convertTo0to1 (personnage.valeur (d)));
         parametre->endChangeGesture();
     }
 
@@ -88,27 +81,24 @@ int OndriseProcessor::personnageActuel() const
 {
     const auto texteCourant = motifEnTexte (moteur.lireMotif());
 
-    const auto egal = [this] (const char* id, float valeur)
+    const auto correspond = [this, &texteCourant] (const Personnage& p)
     {
-        const auto* parametre = arbre.getParameter (id);
-        return std::abs (parametre->getValue() - parametre->convertTo0to1 (valeur)) < toleranceNormalisee;
+        for (const auto& d : tableParametres())
+        {
+            if (d.personnage != DansPersonnage::compare
+                || (d.compareSi != nullptr && p.valeur (descriptionParametre (d.compareSi)) <= 0.0f))
+                continue;
+            const auto* parametre = arbre.getParameter (d.id);
+            if (std::abs (parametre->getValue() - parametre->convertTo0to1 (p.valeur (d))) >= toleranceNormalisee)
+                return false;
+        }
+        // Le motif ne compte que pour un personnage qui allume le séquenceur.
+        return p.valeur (descriptionParametre (ids::sequence)) <= 0.5f || (p.motif != nullptr && texteCourant == p.motif);
     };
 
     for (int index = 0; index < nombrePersonnages; ++index)
-    {
-        const auto& p = personnages()[(size_t) index];
-        const auto correspond =
-               egal (ids::pitch, p.pitch) && egal (ids::formant, p.formant) && egal (ids::robot, p.robot)
-            && egal (ids::ring, p.ring) && egal (ids::drive, p.drive) && egal (ids::crush, p.crush)
-            && egal (ids::eau, p.eau) && egal (ids::sequence, p.sequence ? 1.0f : 0.0f)
-            && (p.robot <= 0.0f || egal (ids::noteRobot, p.noteRobot))
-            && (p.ring <= 0.0f || egal (ids::freqRing, p.freqRing))
-            && (! p.sequence || (egal (ids::vitesse, (float) p.vitesse)
-                                 && egal (ids::ternaire, p.ternaire ? 1.0f : 0.0f)
-                                 && p.motif != nullptr && texteCourant == p.motif));
-        if (correspond)
+        if (correspond (personnages()[(size_t) index]))
             return index;
-    }
     return -1;
 }
 

@@ -1,20 +1,27 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "shell/Parametres.h"
 
-// Une voix toute faite : quinze paramètres et, pour les personnages du séquenceur, le motif.
+#include <array>
+#include <vector>
+
+// Une voix toute faite, écrite comme les valeurs qui diffèrent des défauts ; les paramètres qu'un
+// personnage règle et ceux qu'il compare sont dits par la table des paramètres.
 struct Personnage
 {
-    const char* nom;           // UTF-8
-    const char* description;   // UTF-8
-    float pitch, formant, robot, noteRobot, ring, freqRing, drive, crush, eau;
-    bool sequence;
-    int32_t vitesse;
-    bool ternaire;
-    int32_t longueur;
-    float gate, douceur;
-    const char* motif;         // nullptr : le motif courant est gardé
+    struct Ecart
+    {
+        const char* id;
+        float valeur;
+    };
+
+    const char* nom;            // UTF-8
+    const char* description;    // UTF-8
+    std::vector<Ecart> ecarts;
+    const char* motif;          // nullptr : le motif courant est gardé
+
+    // La valeur réelle de ce paramètre pour ce personnage : son écart, sinon le défaut.
+    float valeur (const DescriptionParametre& parametre) const noexcept;
 };
 
 constexpr int nombrePersonnages = 12;

@@ -173,13 +173,14 @@ TEST (Polices, TousLesCaracteresExistent)
         EXPECT_EQ (polices::mono (11.0f, false).getTypefaceName(), "JetBrains Mono");
     }
 
-    const juce::String tous[] {
-        textes::aidePitch(), textes::aideFormant(), textes::aideRobot(), textes::aideCrush(), textes::aideEau(),
-        textes::aideVitesse(), textes::aideGrille(), textes::aideSequence(), textes::description(),
+    juce::StringArray tous {
+        textes::aideGrille(), textes::description(),
         textes::ligneRetard (46), textes::sousTitrePersonnages(), textes::titreSequence(),
-        textes::ligneTempo ("92.5"), textes::libelleFreqRing(), textes::moins() + "12", textes::sansTape(),
+        textes::ligneTempo ("92.5"), textes::moins() + "12", textes::sansTape(),
         juce::String::fromUTF8 ("Géant Démon Accéléré Arpège Étouffée À"), "0123456789 +,% dB st Hz pas C#",
     };
+    for (const auto& d : tableParametres())
+        tous.addArray ({ textes::u (d.libelle), textes::u (d.aide) });
     for (const auto& police : { polices::sans (12.0f, false), polices::sans (12.0f, true),
                                 polices::mono (11.0f, false), polices::mono (10.5f, true) })
     {

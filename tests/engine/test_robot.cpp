@@ -225,3 +225,67 @@ TEST (CheminSpectral, EngagementSansClicNiSautDeNiveau)
         }
     }
 }
+
+// Au repos, le moteur ne calcule aucune trame ; à la reprise, il attend que l'addition-recouvrement
+// soit pleine avant d'ouvrir le fondu. Le creux d'engagement (tranches de 20 ms autour du moment où
+// la hauteur ou le robot s'engage, rapportées aux mêmes tranches de l'entrée retardée) n'est pas
+// plus profond qu'avec des trames calculées sans cesse (mesuré : −4,4 contre −10,4 dB à +7, −3,3
+// contre −3,8 dB pour le robot : le fondu, retardé, passe d'un chemin plein à l'autre).
+TEST (CheminSpectral, EngagerDepuisLeReposSansCreuxPlusProfond)
+{
+    auto hauteur = Reglages {};
+    hauteur.pitch = 7.0f;
+    const std::pair<const char*, Reglages> cas[] = { { "pitch +7", hauteur }, { "robot", robotPlein() } };
+    for (const auto& [nom, reglages] : cas)
+    {
+        const auto x = voixAvecSouffle (150.0, 2 * 44100);
+        double creux[2] = {};
+        for (const auto toujours : { false, true })
+        {
+            MoteurVoix moteur;
+            moteur.calculerToujoursLesTrames (toujours);
+            moteur.preparer (frequence, 1);
+            auto y = x;
+            for (int debut = 0; debut < (int) y.size(); debut += 441)
+            {
+                float* canaux[] = { y.data() + debut };
+                moteur.traiter (canaux, 1, 441, debut < 44100 ? Reglages {} : reglages, Transport {});
+            }
+
+            const auto tranche = 882;
+            auto pire = 0.0;
+            for (int debut = 44100 - 5 * tranche; debut + tranche <= 44100 + 25 * tranche; debut += tranche)
+            {
+                const auto niveau = signaux::decibels (signaux::rms (y, debut, tranche) / signaux::rms (x, debut - latence, tranche));
+                pire = std::min (pire, niveau);
+            }
+            creux[toujours ? 1 : 0] = pire;
+        }
+        EXPECT_GE (creux[0], creux[1]) << nom;
+    }
+}
+
+// Revenu au repos, le moteur rend de nouveau l'entrée retardée, au bit près, et le réengager
+// redonne la quinte.
+TEST (CheminSpectral, RetourAuReposPuisReprise)
+{
+    auto hauteur = Reglages {};
+    hauteur.pitch = 7.0f;
+    const auto x = voixAvecSouffle (150.0, 4 * 44100);
+    MoteurVoix moteur;
+    moteur.preparer (frequence, 1);
+    auto y = x;
+    for (int debut = 0; debut < (int) y.size(); debut += 441)
+    {
+        float* canaux[] = { y.data() + debut };
+        const auto engage = debut < 44100 || debut >= 3 * 44100;
+        moteur.traiter (canaux, 1, 441, engage ? hauteur : Reglages {}, Transport {});
+    }
+
+    // Une seconde après avoir relâché la hauteur, le fondu est retombé sous −120 dB : sortie = entrée.
+    for (int i = 2 * 44100; i < 3 * 44100; ++i)
+        ASSERT_EQ (y[(size_t) i], x[(size_t) (i - latence)]) << "échantillon " << i;
+
+    EXPECT_NEAR (analyse::fondamental (y, 3 * 44100 + 22050, 16384, frequence, 60.0, 500.0),
+                 150.0 * std::exp2 (7.0 / 12.0), 2.0);
+}

@@ -158,7 +158,7 @@ TEST (EntreeParametre, TexteAvecUnite)
         { "longueur", "8 pas" }, { "vitesse", "1/16" }, { "noteRobot", "A1" },
     };
     for (const auto& [id, attendu] : cas)
-        EXPECT_EQ (entreeParametre (parametre (p, id)).getProperty ("texte", {}).toString(), utf8 (attendu)) << id;
+        EXPECT_EQ (texteAvecUnite (parametre (p, id)), utf8 (attendu)) << id;
 }
 
 TEST (EntreeParametre, UniteJamaisDoublee)
@@ -173,7 +173,7 @@ TEST (EntreeParametre, NomCoupeA40Caracteres)
 {
     const auto nom = utf8 ("Fréquence très longue de l'anneau modulé à l'infini et au-delà");
     juce::AudioParameterFloat long_ ({ "long", 1 }, nom, { 0.0f, 1.0f }, 0.0f);
-    const auto recu = entreeParametre (long_).getProperty ("nom", {}).toString();
+    const auto recu = entreeParametre (long_, 2).getProperty ("nom", {}).toString();
     EXPECT_EQ (recu.length(), longueurNomMax);
     EXPECT_EQ (recu, nom.substring (0, longueurNomMax));
 }
@@ -186,14 +186,22 @@ TEST (EntreeParametre, BrutEtPasParNature)
         { "pitch", 7.0, 2147483647 }, { "sequence", 0.0, 2 }, { "vitesse", 2.0, 4 }, { "longueur", 16.0, 16 },
         { "gate", 75.0, 2147483647 }, { "freqRing", 300.0, 2147483647 },
     };
+    const auto entrees = p.entreesReseau();
+    ASSERT_EQ (entrees.size(), 17);
     for (const auto& [id, brut, pas] : cas)
     {
-        const auto entree = entreeParametre (parametre (p, id));
-        EXPECT_NEAR ((double) entree.getProperty ("brut", {}), brut, 1e-3) << id;
-        EXPECT_EQ ((int) entree.getProperty ("pas", {}), pas) << id;
-        EXPECT_EQ (entree.getProperty ("id", {}).toString(), id);
+        const juce::var* entree = nullptr;
+        for (const auto& e : *entrees.getArray())
+            if (e.getProperty ("id", {}).toString() == id)
+                entree = &e;
+        ASSERT_NE (entree, nullptr) << id;
+        EXPECT_NEAR ((double) entree->getProperty ("brut", {}), brut, 1e-3) << id;
+        EXPECT_EQ ((int) entree->getProperty ("pas", {}), pas) << id;
+        EXPECT_EQ (entree->getProperty ("texte", {}).toString(), texteAvecUnite (parametre (p, id))) << id;
     }
-    EXPECT_EQ (listeParametres (p.getParameters()).size(), 17);
+    for (int k = 0; k < entrees.size(); ++k)
+        EXPECT_EQ (entrees[k].getProperty ("id", {}).toString(),
+                   dynamic_cast<juce::RangedAudioParameter*> (p.getParameters()[k])->getParameterID()) << "l'ordre de l'hôte";
 }
 
 TEST (Bonjour, TexteExactDUneInstanceNeuve)

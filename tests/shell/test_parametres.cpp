@@ -128,3 +128,69 @@ TEST (Parametres, TexteAffichePourLaValeurCourante)
     note->setValueNotifyingHost (note->convertTo0to1 (60.0f));
     EXPECT_EQ (note->getCurrentValueAsText(), "C3");
 }
+
+namespace
+{
+    // Chaque champ de Reglages, nommé comme son paramètre.
+    std::vector<std::pair<const char*, double>> champs (const Reglages& r)
+    {
+        return { { "pitch", r.pitch }, { "formant", r.formant }, { "robot", r.robot }, { "noteRobot", r.noteRobot },
+                 { "ring", r.ring }, { "freqRing", r.freqRing }, { "drive", r.drive }, { "crush", r.crush },
+                 { "eau", r.eau }, { "sequence", r.sequence }, { "vitesse", r.vitesse }, { "ternaire", r.ternaire },
+                 { "longueur", r.longueur }, { "gate", r.gate }, { "douceur", r.douceur }, { "mix", r.mix },
+                 { "sortie", r.sortie } };
+    }
+}
+
+TEST (Parametres, LaTableSuitLOrdreDeLHote)
+{
+    OndriseProcessor processeur;
+    const auto& liste = processeur.getParameters();
+    ASSERT_EQ (liste.size(), nombreParametres);
+    for (int k = 0; k < nombreParametres; ++k)
+    {
+        const auto& d = tableParametres()[(size_t) k];
+        EXPECT_EQ (dynamic_cast<juce::RangedAudioParameter*> (liste[k])->getParameterID(), d.id);
+        EXPECT_EQ (indiceParametre (d.id), k);
+    }
+    EXPECT_EQ (indiceParametre ("inconnu"), -1);
+}
+
+// Un paramètre déplacé de son défaut change son champ et lui seul : aucun champ oublié ni rempli deux fois.
+TEST (Parametres, ChaqueChampRempliUneFois)
+{
+    OndriseProcessor processeur;
+    const auto defauts = champs (processeur.lireReglages());
+    const auto attendus = champs (Reglages {});
+    for (size_t c = 0; c < defauts.size(); ++c)
+        EXPECT_DOUBLE_EQ (defauts[c].second, attendus[c].second) << "défaut de " << defauts[c].first << " dans Reglages";
+
+    for (const auto& d : tableParametres())
+    {
+        SCOPED_TRACE (d.id);
+        auto* p = processeur.parametres().getParameter (d.id);
+        const auto autre = d.defaut == d.max ? d.min : d.max;
+        p->setValueNotifyingHost (p->convertTo0to1 (autre));
+
+        const auto lus = champs (processeur.lireReglages());
+        std::vector<std::string> changes;
+        for (size_t c = 0; c < lus.size(); ++c)
+            if (lus[c].second != defauts[c].second)
+                changes.push_back (lus[c].first);
+        EXPECT_EQ (changes, std::vector<std::string> { d.id });
+
+        p->setValueNotifyingHost (p->getDefaultValue());
+    }
+}
+
+TEST (Parametres, ControlesDeLaFenetre)
+{
+    for (const auto& d : tableParametres())
+    {
+        SCOPED_TRACE (d.id);
+        ASSERT_NE (d.libelle, nullptr);
+        ASSERT_NE (d.aide, nullptr);
+        EXPECT_TRUE (juce::String::fromUTF8 (d.aide).isNotEmpty());
+        EXPECT_EQ (d.nombreChoix() > 0, d.genre == Genre::choix);
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace
 {
     float reel (OndriseProcessor& p, const char* id)
@@ -193,4 +195,26 @@ TEST (Personnages, UnGesteParParametre)
         if (e.rfind ("valeur ", 0) != 0)
             gestesAttendus.push_back (e);
     EXPECT_EQ (gestes, gestesAttendus);
+}
+
+// Un écart nomme un paramètre qu'un personnage règle, une fois, avec une valeur qui n'est pas son défaut.
+TEST (Personnages, EcartsBienFormes)
+{
+    for (const auto& p : personnages())
+    {
+        SCOPED_TRACE (p.nom);
+        std::set<std::string> vus;
+        for (const auto& e : p.ecarts)
+        {
+            const auto k = indiceParametre (e.id);
+            ASSERT_GE (k, 0) << e.id;
+            const auto& d = tableParametres()[(size_t) k];
+            EXPECT_NE (d.personnage, DansPersonnage::non) << e.id;
+            EXPECT_NE (e.valeur, d.defaut) << e.id;
+            EXPECT_GE (e.valeur, d.min) << e.id;
+            EXPECT_LE (e.valeur, d.max) << e.id;
+            EXPECT_TRUE (vus.insert (e.id).second) << e.id << " deux fois";
+        }
+        EXPECT_EQ (p.motif != nullptr, p.valeur (descriptionParametre (ids::sequence)) > 0.5f);
+    }
 }

@@ -1,10 +1,10 @@
 #include "Pilote.h"
 
 #include "network/Json.h"
+#include "shell/Saisie.h"
 
 #include <cmath>
 #include <iostream>
-#include <optional>
 
 namespace
 {
@@ -19,6 +19,7 @@ namespace
   set N ID VALEUR         règle un paramètre dans ses unités : set 1 pitch -3.5, set 1 freqRing 440
   set N ID P%             règle un paramètre en pourcentage de sa course : set 1 mix 50%
   set N ID on|off         règle un interrupteur : set 1 sequence on
+  set N ID CHOIX          règle un choix par son texte : set 1 vitesse 1/8
   help                    cette aide
   quit                    quitte (Ctrl-D aussi)
 )";
@@ -41,20 +42,6 @@ namespace
         for (const auto& [cle, valeur] : membres)
             o->setProperty (cle, valeur);
         return o;
-    }
-
-    // Un nombre entier du texte, ou rien : pas de « 1x » lu comme 1.
-    std::optional<double> lireNombre (juce::String texte)
-    {
-        texte = texte.trim().replace ("\xe2\x88\x92"_t, "-").replaceCharacter (',', '.');
-        const auto brut = texte.toStdString();
-        if (brut.empty() || brut.find_first_of ("0123456789") == std::string::npos)
-            return std::nullopt;
-        char* fin = nullptr;
-        const auto v = std::strtod (brut.c_str(), &fin);
-        if (fin != brut.c_str() + brut.size() || ! std::isfinite (v))
-            return std::nullopt;
-        return v;
     }
 
     const juce::var* entree (const juce::var& parametres, const juce::String& id)
@@ -88,6 +75,15 @@ void Pilote::annoncerEcoute (int port)
         evenement (objet ({ { "evenement", "ecoute" }, { "port", port } }));
     else
         dire ("ondrise-chef : à l'écoute sur 127.0.0.1:"_t + juce::String (port) + " (« help » pour l'aide)"_t);
+}
+
+void Pilote::annoncerConsole (int port)
+{
+    const auto adresse = "http://127.0.0.1:" + juce::String (port) + "/";
+    if (json)
+        evenement (objet ({ { "evenement", "console" }, { "port", port }, { "adresse", adresse } }));
+    else
+        dire ("ondrise-chef : console web sur " + adresse);
 }
 
 void Pilote::suivreChangements()
@@ -210,32 +206,19 @@ void Pilote::regler (const juce::StringArray& mots)
 
     const auto& i = instance (mots[1]);
     const auto& id = mots[2];
-    const auto* p = entree (i.fiche.parametres, id);
-    if (p == nullptr)
+    if (entree (i.fiche.parametres, id) == nullptr)
         throw Erreur { "paramètre "_t + guillemets (id) + " inconnu de l'instance " + mots[1] + " (« show "_t + mots[1] + " » les liste)"_t };
 
-    auto message = objet ({ { "type", "regler" }, { "parametre", id } });
-    const auto texte = mots[3].trim();
-    const auto interrupteur = (int) p->getProperty ("pas", {}) == 2;
+    const auto indice = indiceParametre (id);
+    if (indice < 0)
+        throw Erreur { "paramètre "_t + guillemets (id) + " inconnu de cet ondrise-chef"_t };
 
-    if (texte.endsWithChar ('%'))
-    {
-        const auto pourcent = lireNombre (texte.dropLastCharacters (1));
-        if (! pourcent || *pourcent < 0.0 || *pourcent > 100.0)
-            throw Erreur { "pourcentage " + guillemets (texte) + " illisible : de 0% à 100%"_t };
-        message.getDynamicObject()->setProperty ("valeur", *pourcent / 100.0);
-    }
-    else if (texte.equalsIgnoreCase ("on") || texte.equalsIgnoreCase ("off"))
-    {
-        if (! interrupteur)
-            throw Erreur { guillemets (id) + " n'est pas un interrupteur : donnez un nombre ou un pourcentage" };
-        message.getDynamicObject()->setProperty ("brut", texte.equalsIgnoreCase ("on") ? 1.0 : 0.0);
-    }
-    else if (const auto v = lireNombre (texte))
-        message.getDynamicObject()->setProperty ("brut", *v);
-    else
-        throw Erreur { "valeur " + guillemets (texte) + " illisible : un nombre dans les unités du paramètre (-3.5), "_t
-                       "un pourcentage (50%) ou on/off" };
+    const auto saisie = lireSaisie (tableParametres()[(size_t) indice], mots[3]);
+    if (! saisie.valide)
+        throw Erreur { id + " : " + saisie.erreur };
+
+    auto message = objet ({ { "type", "regler" }, { "parametre", id } });
+    message.getDynamicObject()->setProperty (saisie.normalisee ? "valeur" : "brut", saisie.valeur);
 
     if (! chef.envoyer (i.client, message))
         throw Erreur { "l'instance " + mots[1] + " ne répond plus"_t };

@@ -14,6 +14,7 @@ public:
     // Vrai tant que le programme doit continuer.
     bool executer (const juce::String& ligne);
     void annoncerEcoute (int port);
+    void annoncerConsole (int port);
 
 private:
     struct Instantane

@@ -1,4 +1,5 @@
 // ondrise-chef : le chef du réseau des instances, pour les personnes et pour les scripts.
+#include "Console.h"
 #include "Pilote.h"
 
 #include "network/Ports.h"
@@ -13,13 +14,21 @@
 namespace
 {
     const char* const usage = R"(usage : ondrise-chef [--json]
+        ondrise-chef serve [--http-port N] [--json]
 
 Écoute sur 127.0.0.1, sur le premier port libre de P à P+5 (P = 47860, ou BRIMELA_PORT_ESSAI),
 montre les instances d'Ondrise connectées et règle leurs paramètres.
-  --json   une ligne JSON par changement sur la sortie (les erreurs restent sur l'erreur standard) ;
-           la fin de l'entrée n'arrête pas le programme, Ctrl-C ou SIGTERM l'arrêtent
+  serve          sert aussi la console web sur http://127.0.0.1:P+10/ (47870 par défaut) ;
+                 la fin de l'entrée ne l'arrête pas, Ctrl-C ou SIGTERM l'arrêtent
+  --http-port N  le port de la console web (0 : un port libre, annoncé au démarrage)
+  --json         une ligne JSON par changement sur la sortie (les erreurs restent sur l'erreur standard) ;
+                 la fin de l'entrée n'arrête pas le programme, Ctrl-C ou SIGTERM l'arrêtent
 Tapez « help » une fois lancé pour la liste des commandes.
 )";
+
+    // Le port de la console par défaut suit la base des ports du réseau, pour que deux sessions
+    // d'essai (BRIMELA_PORT_ESSAI) ne se disputent pas le même.
+    constexpr int decalageConsole = 10;
 
     volatile std::sig_atomic_t arretDemande = 0;
 
@@ -79,12 +88,30 @@ Tapez « help » une fois lancé pour la liste des commandes.
 
 int main (int argc, char** argv)
 {
-    auto json = false;
+    auto json = false, servir = false;
+    auto portHttp = -1;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String a (argv[i]);
         if (a == "--json")
             json = true;
+        else if (a == "serve" && i == 1)
+            servir = true;
+        else if (a == "--http-port" && ! servir)
+        {
+            std::cerr << "ondrise-chef : --http-port va avec serve (ondrise-chef serve --http-port N)\n";
+            return 2;
+        }
+        else if (a == "--http-port" && i + 1 < argc)
+        {
+            const juce::String n (argv[++i]);
+            if (! n.containsOnly ("0123456789") || n.isEmpty() || n.length() > 5 || n.getIntValue() > 65535)
+            {
+                std::cerr << "ondrise-chef : --http-port attend un port de 0 à 65535, pas « " << n << " »\n";
+                return 2;
+            }
+            portHttp = n.getIntValue();
+        }
         else if (a == "--help" || a == "-h")
         {
             std::cout << usage;
@@ -115,11 +142,30 @@ int main (int argc, char** argv)
     }
 
     Pilote pilote (chef, json);
+    std::unique_ptr<console::Console> web;
+    if (servir)
+    {
+        if (portHttp < 0)
+        {
+            const auto base = brimela::reseau::portBase();
+            portHttp = base + decalageConsole <= 65535 ? base + decalageConsole : base - decalageConsole;
+        }
+        web = std::make_unique<console::Console> (chef);
+        if (! web->demarrer (portHttp))
+        {
+            std::cerr << "ondrise-chef : le port " << portHttp << " de 127.0.0.1 est pris ; --http-port N pour un autre\n";
+            return 1;
+        }
+        chef.surChangement = [suivre = chef.surChangement, &web] { suivre(); web->suivreChangements(); };
+        web->suivreChangements();
+    }
     pilote.annoncerEcoute (port);
+    if (web != nullptr)
+        pilote.annoncerConsole (web->port());
 
     auto* boucle = juce::MessageManager::getInstance();
     LectureEntree lecture ([&pilote, boucle] (juce::String ligne) { if (! pilote.executer (ligne)) boucle->stopDispatchLoop(); },
-                           [json, boucle] { if (! json) boucle->stopDispatchLoop(); });
+                           [json, servir, boucle] { if (! json && ! servir) boucle->stopDispatchLoop(); });
     lecture.startThread();
 
     Veille veille;
@@ -127,5 +173,6 @@ int main (int argc, char** argv)
     boucle->runDispatchLoop();
 
     chef.surChangement = nullptr;
+    web.reset();
     return 0;
 }

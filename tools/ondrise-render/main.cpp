@@ -1,15 +1,25 @@
 // ondrise-render : fait passer un fichier audio dans le même OndriseProcessor qu'un hôte charge.
 #include "shell/OndriseProcessor.h"
 #include "shell/Personnages.h"
+#include "shell/Saisie.h"
 #include "shell/TexteMotif.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <optional>
-#include <unistd.h>
+#include <thread>
+
+#ifdef _WIN32
+ #include <io.h>
+#else
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -25,9 +35,12 @@ namespace
     }
 
     const char* const aide = R"(usage : ondrise-render ENTREE -o SORTIE [options]
+       ondrise-render ENTREE... --output-dir DOSSIER [-j N] [options]
        ondrise-render --list-params
 
   -o, --output FICHIER   fichier WAV écrit (jamais l'entrée)
+  --output-dir DOSSIER   rend chaque entrée dans DOSSIER/NOM.wav, mêmes réglages pour toutes
+  -j, --jobs N           rendus en parallèle (défaut : le nombre de cœurs)
   --param ID=VALEUR      règle un paramètre dans ses unités (répétable)
   --pattern TEXTE        motif du séquenceur, seize « actif,note,tape » joints par « ; »
   --tempo BPM            tempo de l'hôte simulé (défaut 120), qui joue depuis le temps 0
@@ -43,7 +56,9 @@ namespace
 
     struct Options
     {
-        juce::File entree, sortie;
+        juce::Array<juce::File> entrees;
+        juce::File sortie, dossierSortie;
+        int taches = (int) std::max (1u, std::thread::hardware_concurrency());
         juce::StringArray reglages;
         std::optional<juce::String> motif;
         double tempo = 120.0;
@@ -78,6 +93,8 @@ namespace
         {
             const auto& a = args[i];
             if (a == "-o" || a == "--output")        o.sortie = juce::File::getCurrentWorkingDirectory().getChildFile (suivant (args, i));
+            else if (a == "--output-dir")            o.dossierSortie = juce::File::getCurrentWorkingDirectory().getChildFile (suivant (args, i));
+            else if (a == "-j" || a == "--jobs")     o.taches = (int) nombre (suivant (args, i), a);
             else if (a == "--param")                 o.reglages.add (suivant (args, i));
             else if (a == "--pattern")               o.motif = suivant (args, i);
             else if (a == "--tempo")                 o.tempo = nombre (suivant (args, i), "--tempo");
@@ -103,26 +120,33 @@ namespace
             }
             else if (a.startsWith ("-"))
                 throw Erreur { "option inconnue : " + a };
-            else if (o.entree == juce::File())
-                o.entree = juce::File::getCurrentWorkingDirectory().getChildFile (a);
             else
-                throw Erreur { "un seul fichier d'entrée, pas aussi « "_u + a + " »"_u };
+                o.entrees.add (juce::File::getCurrentWorkingDirectory().getChildFile (a));
         }
 
         if (o.listerParametres || o.listerPersonnages)
             return o;
-        if (o.entree == juce::File())
+        if (o.entrees.isEmpty())
             throw Erreur { "pas de fichier d'entrée (voir --help)"_u };
-        if (o.sortie == juce::File())
+        if (o.sortie != juce::File() && o.dossierSortie != juce::File())
+            throw Erreur { "-o ou --output-dir, pas les deux" };
+        if (o.dossierSortie == juce::File() && o.entrees.size() > 1)
+            throw Erreur { "plusieurs entrées : --output-dir DOSSIER pour les rendre toutes"_u };
+        if (o.sortie == juce::File() && o.dossierSortie == juce::File())
             throw Erreur { "pas de fichier de sortie : -o SORTIE" };
+        if (o.dossierSortie != juce::File() && o.sauverEtat != juce::File())
+            throw Erreur { "--save-state : avec -o seulement (un seul rendu)"_u };
+        if (o.taches < 1 || o.taches > 256)
+            throw Erreur { "-j : entre 1 et 256" };
         if (o.bloc < 1 || o.bloc > 1 << 20)
             throw Erreur { "--block : entre 1 et 1048576" };
         if (! (o.tempo > 20.0 && o.tempo < 400.0))
             throw Erreur { "--tempo : strictement entre 20 et 400 BPM" };
         for (const auto& autre : { o.etat, o.sauverEtat })
-            if (autre != juce::File() && (autre.getLinkedTarget() == o.entree.getLinkedTarget()
-                                          || autre.getLinkedTarget() == o.sortie.getLinkedTarget()))
-                throw Erreur { "le fichier d'état ne peut pas être l'entrée ni la sortie audio"_u };
+            if (autre != juce::File())
+                for (const auto& audio : o.entrees)
+                    if (autre.getLinkedTarget() == audio.getLinkedTarget() || autre.getLinkedTarget() == o.sortie.getLinkedTarget())
+                        throw Erreur { "le fichier d'état ne peut pas être l'entrée ni la sortie audio"_u };
         return o;
     }
 
@@ -216,20 +240,10 @@ namespace
         if (p == nullptr)
             throw Erreur { "paramètre inconnu : "_u + id + " (voir --list-params)" };
 
-        const auto texte = reglage.fromFirstOccurrenceOf ("=", false, false).trim();
-        const auto& plage = p->getNormalisableRange();
-        double valeur = 0.0;
-        if (texte == "on" || texte == "off")
-            valeur = texte == "on" ? plage.end : plage.start;
-        else if (auto* choix = dynamic_cast<juce::AudioParameterChoice*> (p); choix != nullptr && choix->choices.contains (texte))
-            valeur = choix->choices.indexOf (texte);
-        else
-            valeur = nombre (texte, id);
-
-        if (valeur < plage.start || valeur > plage.end)
-            throw Erreur { id + " = " + texte + " : hors plage, " + juce::String (plage.start) + " .. " + juce::String (plage.end) };
-
-        p->setValueNotifyingHost (p->convertTo0to1 ((float) valeur));
+        const auto saisie = lireSaisie (descriptionParametre (id.toRawUTF8()), reglage.fromFirstOccurrenceOf ("=", false, false));
+        if (! saisie.valide)
+            throw Erreur { id + " : " + saisie.erreur };
+        p->setValueNotifyingHost (saisie.normalisee ? (float) saisie.valeur : p->convertTo0to1 ((float) saisie.valeur));
     }
 
     // Un hôte qui joue depuis le temps 0, ou qui reste à l'arrêt.
@@ -256,40 +270,31 @@ namespace
         bool arrete;
     };
 
-    void barre (double fraction)
+    bool surTerminal()
     {
-        constexpr int largeur = 40;
-        const auto plein = (int) (fraction * largeur);
-        std::fprintf (stderr, "\r[%s%s] %3d %%", std::string ((size_t) plein, '#').c_str(),
-                      std::string ((size_t) (largeur - plein), ' ').c_str(), (int) (fraction * 100.0));
+       #ifdef _WIN32
+        return _isatty (_fileno (stderr)) != 0;
+       #else
+        return isatty (STDERR_FILENO) != 0;
+       #endif
     }
 
-    void rendre (const Options& o)
+    // Construire, préparer et détruire un processeur touche à des états partagés (planification de
+    // la FFT, fils de JUCE) : un rendu à la fois ; seul le traitement des blocs tourne en parallèle.
+    std::mutex& preparation()
     {
-        if (o.entree.getLinkedTarget() == o.sortie.getLinkedTarget())
-            throw Erreur { "la sortie ne peut pas être le fichier d'entrée"_u };
-        if (! o.entree.existsAsFile())
-            throw Erreur { "fichier introuvable : " + o.entree.getFullPathName() };
+        static std::mutex m;
+        return m;
+    }
 
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        const std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (o.entree));
-        if (lecteur == nullptr)
-            throw Erreur { "fichier audio illisible : " + o.entree.getFullPathName() };
-
-        const auto canaux = (int) lecteur->numChannels;
-        if (canaux < 1 || canaux > 2)
-            throw Erreur { "mono ou stéréo seulement, ce fichier a "_u + juce::String (canaux) + " canaux" };
-        if (lecteur->lengthInSamples > std::numeric_limits<int>::max() / 2)
-            throw Erreur { "fichier trop long" };
-
-        OndriseProcessor processeur;
+    void configurer (const Options& o, OndriseProcessor& processeur, int canaux, double sampleRate)
+    {
         if (o.etat != juce::File())
             chargerEtat (processeur, o.etat);
         if (o.personnage)
             processeur.appliquerPersonnage (trouverPersonnage (processeur, *o.personnage));
-        for (const auto& r : o.reglages)
-            appliquerReglage (processeur, r);
+        for (const auto& reglage : o.reglages)
+            appliquerReglage (processeur, reglage);
         if (o.motif)
         {
             Motif motif = processeur.lireMotif();
@@ -299,61 +304,265 @@ namespace
         }
 
         const auto disposition = canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        processeur.setPlayConfigDetails (canaux, canaux, lecteur->sampleRate, o.bloc);
+        processeur.setPlayConfigDetails (canaux, canaux, sampleRate, o.bloc);
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (disposition);
         layout.outputBuses.add (disposition);
         processeur.setBusesLayout (layout);
+    }
+
+    void rendre (const Options& o, const juce::File& entree, const juce::File& sortie,
+                 const std::function<void (double)>& progres)
+    {
+        if (entree.getLinkedTarget() == sortie.getLinkedTarget())
+            throw Erreur { "la sortie ne peut pas être le fichier d'entrée"_u };
+        if (! entree.existsAsFile())
+            throw Erreur { "fichier introuvable : " + entree.getFullPathName() };
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (entree));
+        if (lecteur == nullptr)
+            throw Erreur { "fichier audio illisible : " + entree.getFullPathName() };
+
+        const auto canaux = (int) lecteur->numChannels;
+        if (canaux < 1 || canaux > 2)
+            throw Erreur { "mono ou stéréo seulement, ce fichier a "_u + juce::String (canaux) + " canaux" };
+        if (lecteur->lengthInSamples > std::numeric_limits<int>::max() / 2)
+            throw Erreur { "fichier trop long" };
 
         TeteDeLecture tete (o.tempo, o.arrete);
         tete.sampleRate = lecteur->sampleRate;
-        processeur.setPlayHead (&tete);
-        processeur.prepareToPlay (lecteur->sampleRate, o.bloc);
-
-        const auto longueur = (int) lecteur->lengthInSamples;
-        const auto latence = processeur.getLatencySamples();
-        juce::AudioBuffer<float> tout (canaux, longueur + latence);
-        tout.clear();
-        lecteur->read (&tout, 0, longueur, 0, true, true);
-
-        const auto terminal = isatty (STDERR_FILENO) != 0;
-        juce::MidiBuffer midi;
-        for (int debut = 0; debut < tout.getNumSamples(); debut += o.bloc)
+        std::unique_ptr<OndriseProcessor> r;
+        const auto liberer = [&r]
         {
-            const auto n = std::min (o.bloc, tout.getNumSamples() - debut);
-            juce::AudioBuffer<float> bloc (tout.getArrayOfWritePointers(), canaux, debut, n);
-            tete.echantillon = debut;
-            processeur.processBlock (bloc, midi);
-            if (terminal)
-                barre ((double) (debut + n) / tout.getNumSamples());
+            const std::lock_guard<std::mutex> verrou (preparation());
+            r.reset();
+        };
+
+        try
+        {
+            {
+                const std::lock_guard<std::mutex> verrou (preparation());
+                r = std::make_unique<OndriseProcessor>();
+                configurer (o, *r, canaux, lecteur->sampleRate);
+                r->setPlayHead (&tete);
+                r->prepareToPlay (lecteur->sampleRate, o.bloc);
+            }
+
+            auto& processeur = *r;
+            const auto longueur = (int) lecteur->lengthInSamples;
+            const auto latence = processeur.getLatencySamples();
+            juce::AudioBuffer<float> tout (canaux, longueur + latence);
+            tout.clear();
+            lecteur->read (&tout, 0, longueur, 0, true, true);
+
+            juce::MidiBuffer midi;
+            for (int debut = 0; debut < tout.getNumSamples(); debut += o.bloc)
+            {
+                const auto n = std::min (o.bloc, tout.getNumSamples() - debut);
+                juce::AudioBuffer<float> bloc (tout.getArrayOfWritePointers(), canaux, debut, n);
+                tete.echantillon = debut;
+                processeur.processBlock (bloc, midi);
+                progres ((double) (debut + n) / tout.getNumSamples());
+            }
+
+            juce::TemporaryFile temporaire (sortie);
+            {
+                std::unique_ptr<juce::OutputStream> flux = temporaire.getFile().createOutputStream();
+                if (flux == nullptr)
+                    throw Erreur { "impossible d'écrire dans "_u + sortie.getParentDirectory().getFullPathName() };
+
+                juce::WavAudioFormat wav;
+                std::unique_ptr<juce::AudioFormatWriter> ecrivain (
+                    wav.createWriterFor (flux.get(), lecteur->sampleRate, (unsigned) canaux, o.bits, {}, 0));
+                if (ecrivain == nullptr)
+                    throw Erreur { "format de sortie refusé"_u };
+                flux.release();
+
+                if (! ecrivain->writeFromAudioSampleBuffer (tout, latence, longueur) || ! ecrivain->flush())
+                    throw Erreur { "écriture interrompue : "_u + sortie.getFullPathName() };
+            }
+            if (o.sauverEtat != juce::File())
+            {
+                juce::MemoryBlock etat;
+                processeur.getStateInformation (etat);
+                ecrireAtomiquement (o.sauverEtat, etat);
+            }
+            if (! temporaire.overwriteTargetFileWithTemporary())
+                throw Erreur { "impossible de remplacer " + sortie.getFullPathName() };
         }
+        catch (...)
+        {
+            liberer();
+            throw;
+        }
+        liberer();
+    }
+
+    void rendreUn (const Options& o)
+    {
+        const auto terminal = surTerminal();
+        rendre (o, o.entrees[0], o.sortie, [terminal] (double fraction)
+        {
+            if (! terminal)
+                return;
+            constexpr int largeur = 40;
+            const auto plein = (int) (fraction * largeur);
+            std::fprintf (stderr, "\r[%s%s] %3d %%", std::string ((size_t) plein, '#').c_str(),
+                          std::string ((size_t) (largeur - plein), ' ').c_str(), (int) (fraction * 100.0));
+        });
         if (terminal)
             std::fputc ('\n', stderr);
+    }
 
-        juce::TemporaryFile temporaire (o.sortie);
+    // Une ligne par fichier : celles des rendus en cours restent en bas et se redessinent sur un
+    // terminal ; un fichier fini laisse sa ligne définitive au-dessus.
+    class Tableau
+    {
+    public:
+        explicit Tableau (bool terminalVoulu) : terminal (terminalVoulu) {}
+
+        void commencer (int index, const juce::String& nom)
         {
-            std::unique_ptr<juce::OutputStream> flux = temporaire.getFile().createOutputStream();
-            if (flux == nullptr)
-                throw Erreur { "impossible d'écrire dans "_u + o.sortie.getParentDirectory().getFullPathName() };
-
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> ecrivain (
-                wav.createWriterFor (flux.get(), lecteur->sampleRate, (unsigned) canaux, o.bits, {}, 0));
-            if (ecrivain == nullptr)
-                throw Erreur { "format de sortie refusé"_u };
-            flux.release();
-
-            if (! ecrivain->writeFromAudioSampleBuffer (tout, latence, longueur) || ! ecrivain->flush())
-                throw Erreur { "écriture interrompue : "_u + o.sortie.getFullPathName() };
+            const std::lock_guard<std::mutex> verrou (m);
+            enCours.push_back ({ index, nom, -1 });
+            redessiner();
         }
-        if (o.sauverEtat != juce::File())
+
+        void avancer (int index, double fraction)
         {
-            juce::MemoryBlock etat;
-            processeur.getStateInformation (etat);
-            ecrireAtomiquement (o.sauverEtat, etat);
+            const auto pourcent = (int) (fraction * 100.0);
+            const std::lock_guard<std::mutex> verrou (m);
+            for (auto& l : enCours)
+                if (l.index == index && l.pourcent != pourcent)
+                {
+                    l.pourcent = pourcent;
+                    redessiner();
+                }
         }
-        if (! temporaire.overwriteTargetFileWithTemporary())
-            throw Erreur { "impossible de remplacer " + o.sortie.getFullPathName() };
+
+        void finir (int index, const juce::String& ligne)
+        {
+            const std::lock_guard<std::mutex> verrou (m);
+            effacer();
+            std::cerr << ligne << "\n";
+            enCours.erase (std::remove_if (enCours.begin(), enCours.end(), [index] (const Ligne& l) { return l.index == index; }),
+                           enCours.end());
+            dessiner();
+        }
+
+    private:
+        struct Ligne
+        {
+            int index;
+            juce::String nom;
+            int pourcent;
+        };
+
+        void effacer()
+        {
+            if (terminal)
+                for (size_t i = 0; i < dessinees; ++i)
+                    std::cerr << "\x1b[1A\x1b[2K";
+            dessinees = 0;
+        }
+
+        void dessiner()
+        {
+            if (! terminal)
+                return;
+            for (const auto& l : enCours)
+            {
+                const auto p = std::max (0, l.pourcent);
+                std::cerr << "  [" << std::string ((size_t) p / 5, '#') << std::string ((size_t) (20 - p / 5), ' ') << "] "
+                          << juce::String (p).paddedLeft (' ', 3) << " % " << l.nom << "\n";
+            }
+            dessinees = enCours.size();
+            std::cerr << std::flush;
+        }
+
+        void redessiner()
+        {
+            effacer();
+            dessiner();
+        }
+
+        const bool terminal;
+        std::mutex m;
+        std::vector<Ligne> enCours;
+        size_t dessinees = 0;
+    };
+
+    // Rend chaque entrée dans le dossier de sortie ; un fichier qui échoue n'arrête pas les autres.
+    int rendreLot (const Options& o)
+    {
+        {
+            // Des réglages refusés le sont une fois pour toutes, avant le premier fichier.
+            const std::lock_guard<std::mutex> verrou (preparation());
+            OndriseProcessor essai;
+            configurer (o, essai, 1, 44100.0);
+        }
+
+        if (! o.dossierSortie.isDirectory() && ! o.dossierSortie.createDirectory())
+            throw Erreur { "impossible de créer le dossier "_u + o.dossierSortie.getFullPathName() };
+
+        const auto n = o.entrees.size();
+        juce::Array<juce::File> sorties;
+        std::vector<juce::String> refus ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto sortie = o.dossierSortie.getChildFile (o.entrees[i].getFileNameWithoutExtension() + ".wav");
+            for (int j = 0; j < n; ++j)
+                if (sortie.getLinkedTarget() == o.entrees[j].getLinkedTarget())
+                    refus[(size_t) i] = "la sortie "_u + sortie.getFullPathName() + " serait un fichier d'entrée"_u;
+            for (int j = 0; j < i; ++j)
+                if (sorties[j] == sortie)
+                    refus[(size_t) i] = "même sortie que "_u + o.entrees[j].getFullPathName() + " : "_u + sortie.getFullPathName();
+            sorties.add (sortie);
+        }
+
+        Tableau tableau (surTerminal());
+        std::atomic<int> suivant { 0 }, echecs { 0 };
+        const auto travailler = [&]
+        {
+            for (auto i = suivant++; i < n; i = suivant++)
+            {
+                const auto& entree = o.entrees[i];
+                tableau.commencer (i, entree.getFileName());
+                try
+                {
+                    if (refus[(size_t) i].isNotEmpty())
+                        throw Erreur { refus[(size_t) i] };
+                    rendre (o, entree, sorties[i], [&tableau, i] (double f) { tableau.avancer (i, f); });
+                    tableau.finir (i, "ok     "_u + entree.getFileName() + " -> "_u + sorties[i].getFullPathName());
+                }
+                catch (const Erreur& e)
+                {
+                    ++echecs;
+                    tableau.finir (i, "échec  "_u + entree.getFileName() + " : "_u + e.message);
+                }
+                catch (const std::exception& e)
+                {
+                    ++echecs;
+                    tableau.finir (i, "échec  "_u + entree.getFileName() + " : "_u + e.what());
+                }
+            }
+        };
+
+        std::vector<std::thread> fils;
+        for (int k = 1; k < std::min (o.taches, n); ++k)
+            fils.emplace_back (travailler);
+        travailler();
+        for (auto& f : fils)
+            f.join();
+
+        if (echecs > 0)
+        {
+            std::cerr << "ondrise-render : " << echecs.load() << " fichier(s) sur " << n << " en échec" << std::endl;
+            return 1;
+        }
+        return 0;
     }
 }
 
@@ -376,7 +585,9 @@ int main (int argc, char** argv)
                 listerPersonnages (processeur);
             return 0;
         }
-        rendre (options);
+        if (options.dossierSortie != juce::File())
+            return rendreLot (options);
+        rendreUn (options);
         return 0;
     }
     catch (const Erreur& e)
