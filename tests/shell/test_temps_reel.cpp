@@ -32,11 +32,10 @@ TEST (TempsReel, LaTransformeeEmbarqueeNePrendAucunVerrou)
 {
     if (! CompteurVerrous::disponible())
         GTEST_SKIP() << "compteur indisponible sous sanitizer";
-    ASSERT_TRUE (Transformee::fftwDisponible()) << "la construction doit embarquer FFTW : la FFT de secours de JUCE prend un verrou";
 
     Transformee t;
     t.preparer (11, Transformee::Realisation::fftw);
-    ASSERT_EQ (t.realisation(), Transformee::Realisation::fftw);
+    ASSERT_EQ (t.realisation(), Transformee::Realisation::fftw) << "FFTW a refusé le plan";
     std::vector<float> travail (2 * 2048, 0.25f);
     const CompteurVerrous compteur;
     for (int i = 0; i < 8; ++i)
@@ -47,7 +46,7 @@ TEST (TempsReel, LaTransformeeEmbarqueeNePrendAucunVerrou)
     EXPECT_EQ (compteur.nombre(), 0u);
 }
 
-// La FFT de secours de JUCE, elle, prend un verrou à chaque transformée : le compteur la voit.
+// Celle de JUCE, elle, prend un verrou à chaque transformée : le compteur la voit.
 TEST (TempsReel, LaFFTDeSecoursPrendUnVerrou)
 {
     if (! CompteurVerrous::disponible())
