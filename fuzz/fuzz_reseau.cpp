@@ -34,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     brimela::reseau::Chef::FicheMembre fiche;
     reception::recevoir (data, size, instance->membreReseau(), fiche);
+    // La console réécrit ce que le chef a gardé.
+    brimela::reseau::ecrireJson (fiche.parametres);
+    brimela::reseau::ecrireJson (fiche.autre);
 
     for (auto* parametre : instance->getParameters())
         if (! (parametre->getValue() >= 0.0f && parametre->getValue() <= 1.0f))
