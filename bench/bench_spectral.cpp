@@ -189,11 +189,6 @@ namespace
     {
         Transformee fft;
         fft.preparer (11, realisation);
-        if (fft.realisation() != realisation)
-        {
-            etat.SkipWithError ("FFTW absente de cette construction");
-            return;
-        }
         std::vector<float> travail (2 * 2048);
         std::mt19937 gen (1);
         std::uniform_real_distribution<float> d (-1.0f, 1.0f);

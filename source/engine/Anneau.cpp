@@ -14,7 +14,7 @@ namespace
 void Anneau::preparer (double sr) noexcept
 {
     sampleRate = sr;
-    phase = 0.0;
+    reinitialiser();
 }
 
 // Divisé par la valeur efficace du modulant s r + (1 − r) : une voix sans rapport avec le

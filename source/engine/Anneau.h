@@ -5,6 +5,7 @@ class Anneau
 {
 public:
     void preparer (double sampleRate) noexcept;
+    void reinitialiser() noexcept { phase = 0.0; }
 
     // Avance la phase d'un échantillon et renvoie le facteur m ; quantite : 0..1.
     float facteur (float freqRing, float quantite) noexcept;

@@ -23,8 +23,15 @@ void Bande::preparer (double sampleRate, int numChannels)
 {
     longueur = puissanceDeDeuxAuMoins ((int) (secondesDeLigne * sampleRate));
     masque = longueur - 1;
-    lignes.assign ((std::size_t) numChannels, std::vector<float> ((std::size_t) longueur, 0.0f));
+    lignes.assign ((std::size_t) numChannels, std::vector<float> ((std::size_t) longueur));
     pasDeFondu = (float) (1.0 / (dureeFondu * sampleRate));
+    reinitialiser();
+}
+
+void Bande::reinitialiser() noexcept
+{
+    for (auto& ligne : lignes)
+        std::fill (ligne.begin(), ligne.end(), 0.0f);
     ecriture = 0;
     lag = lagAncien = 0.0;
     fondu = 0.0f;
@@ -86,8 +93,11 @@ float Bande::lire (int canal, float x) noexcept
     return y;
 }
 
-void Bande::avancer() noexcept
+void Bande::traiter (const EtatPas& pas, const float* entree, float* sortie, int numChannels) noexcept
 {
+    mettreAJour (pas);
+    for (int c = 0; c < numChannels; ++c)
+        sortie[c] = lire (c, entree[c]);
     fondu = std::max (0.0f, fondu - pasDeFondu);
     ecriture = (ecriture + 1) & masque;
 }

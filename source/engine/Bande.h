@@ -10,18 +10,17 @@ class Bande
 {
 public:
     void preparer (double sampleRate, int numChannels);      // alloue
+    void reinitialiser() noexcept;
 
-    // Une fois par échantillon, avant les canaux.
-    void mettreAJour (const EtatPas& pas) noexcept;
-    // Range x dans la ligne du canal et renvoie la lecture retardée.
-    float lire (int canal, float x) noexcept;
-    // Une fois par échantillon, après les canaux.
-    void avancer() noexcept;
+    // Un échantillon de chaque canal : entree rangée dans les lignes, la lecture retardée dans sortie.
+    void traiter (const EtatPas& pas, const float* entree, float* sortie, int numChannels) noexcept;
 
     double retard() const noexcept     { return lag; }
     int longueurLigne() const noexcept { return longueur; }
 
 private:
+    void mettreAJour (const EtatPas& pas) noexcept;
+    float lire (int canal, float x) noexcept;
     float lireA (const std::vector<float>& ligne, double retardLu) const noexcept;
     void revenir (int pasSuivant) noexcept;
 

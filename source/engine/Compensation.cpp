@@ -26,6 +26,11 @@ void Compensation::preparer (double sampleRate) noexcept
     attaque = coefficient (0.005, sampleRate);
     relache = coefficient (0.15, sampleRate);
     pasGain = (float) (2.5 / sampleRate);
+    reinitialiser();
+}
+
+void Compensation::reinitialiser() noexcept
+{
     lentAvant = lentApres = rapideAvant = rapideApres = 0.0f;
     gainA = 1.0f;
 }

@@ -5,6 +5,7 @@ class Compensation
 {
 public:
     void preparer (double sampleRate) noexcept;
+    void reinitialiser() noexcept;
 
     // Puissances de l'échantillon, sommées sur les canaux : avant l'anneau et après sous l'eau.
     // Ne fait rien quand le poids est nul : l'état reste figé.

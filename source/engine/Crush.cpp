@@ -7,26 +7,33 @@
 
 void Crush::preparer (int numChannels)
 {
-    tenues.assign ((std::size_t) numChannels, 0.0f);
+    tenues.resize ((std::size_t) numChannels);
+    reinitialiser();
+}
+
+void Crush::reinitialiser() noexcept
+{
+    std::fill (tenues.begin(), tenues.end(), 0.0f);
     compteur = 0.0;
     captureCourante = false;
 }
 
-void Crush::horloge (float c) noexcept
+void Crush::traiter (float* v, int numChannels, float c) noexcept
 {
-    const auto tenue = 24.0 * (double) c * c + 1.0;
+    const auto duree = 24.0 * (double) c * c + 1.0;   // échantillons de maintien
     compteur += 1.0;
-    captureCourante = compteur >= tenue;
+    captureCourante = compteur >= duree;
     if (captureCourante)
-        compteur -= tenue;
-    if (c > seuilEtage)
-        nbNiveaux = std::exp2 (15.0f - 12.0f * c);
-}
+        compteur -= duree;
+    if (c <= seuilEtage)
+        return;
 
-float Crush::traiter (int canal, float v, float c) noexcept
-{
-    auto& tenue = tenues[(std::size_t) canal];
-    if (captureCourante)
-        tenue = std::round (v * nbNiveaux) / nbNiveaux;
-    return v + (tenue - v) * std::min (5.0f * c, 1.0f);
+    nbNiveaux = std::exp2 (15.0f - 12.0f * c);
+    for (int canal = 0; canal < numChannels; ++canal)
+    {
+        auto& tenue = tenues[(std::size_t) canal];
+        if (captureCourante)
+            tenue = std::round (v[canal] * nbNiveaux) / nbNiveaux;
+        v[canal] += (tenue - v[canal]) * std::min (5.0f * c, 1.0f);
+    }
 }

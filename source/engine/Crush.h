@@ -7,12 +7,12 @@ class Crush
 {
 public:
     void preparer (int numChannels);                         // alloue
+    void reinitialiser() noexcept;
 
-    // L'horloge de maintien tourne à chaque échantillon, quelle que soit la quantité,
-    // pour qu'un crush qu'on remonte ne reparte pas d'un instant arbitraire.
-    void horloge (float quantite) noexcept;
-
-    float traiter (int canal, float v, float quantite) noexcept;
+    // Un échantillon de chaque canal, sur place. L'horloge de maintien tourne à chaque
+    // échantillon, quelle que soit la quantité, pour qu'un crush qu'on remonte ne reparte pas
+    // d'un instant arbitraire ; sous le seuil des étages, les canaux ne sont pas touchés.
+    void traiter (float* v, int numChannels, float quantite) noexcept;
 
     bool capture() const noexcept { return captureCourante; }
     float niveaux() const noexcept { return nbNiveaux; }

@@ -2,11 +2,18 @@
 
 #include "Bornes.h"
 
+#include <algorithm>
 #include <cmath>
 
 void Gate::preparer (int tailleTrame)
 {
-    retard.assign ((std::size_t) tailleTrame, 1.0f);
+    retard.resize ((std::size_t) tailleTrame);
+    reinitialiser();
+}
+
+void Gate::reinitialiser() noexcept
+{
+    std::fill (retard.begin(), retard.end(), 1.0f);
     enveloppe = 1.0f;
 }
 

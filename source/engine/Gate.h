@@ -10,6 +10,7 @@ class Gate
 {
 public:
     void preparer (int tailleTrame);                          // alloue
+    void reinitialiser() noexcept;
     void debutBloc (const Reglages& reglages, double sampleRate) noexcept;
 
     // Renvoie l'enveloppe d'il y a N échantillons et range la nouvelle à la même place.

@@ -35,7 +35,7 @@ constexpr int32_t bornerTape (int64_t tape) noexcept
     return tape < sansTape ? sansTape : (tape > tapeStart ? tapeStart : static_cast<int32_t> (tape));
 }
 
-// Le motif que joue le moteur : chaque champ est un atomique à part, lu à chaque échantillon
+// Le motif que joue le moteur : chaque champ est un atomique à part, lu une fois par bloc
 // par le fil audio et écrit par le fil des messages ; aucun verrou.
 class MotifAtomique
 {

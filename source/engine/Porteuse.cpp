@@ -1,5 +1,6 @@
 #include "Porteuse.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -9,8 +10,14 @@ namespace
 
 void Porteuse::preparer (int tailleTrame, double sr)
 {
-    echantillons.assign ((std::size_t) tailleTrame, 0.0f);
+    echantillons.resize ((std::size_t) tailleTrame);
     sampleRate = sr;
+    reinitialiser();
+}
+
+void Porteuse::reinitialiser() noexcept
+{
+    std::fill (echantillons.begin(), echantillons.end(), 0.0f);
     phase = 0.0;
 }
 

@@ -10,6 +10,7 @@ class Porteuse
 {
 public:
     void preparer (int tailleTrame, double sampleRate);      // alloue
+    void reinitialiser() noexcept;
     void relancer (double note, int position) noexcept;      // avant l'échantillon à position
     void echantillon (double note, int position) noexcept;
 

@@ -12,10 +12,10 @@ namespace
 void Sequenceur::preparer (double sr) noexcept
 {
     sampleRate = sr;
-    positionBloc = 0.0;
+    reinitialiser();
 }
 
-void Sequenceur::debutBloc (const Reglages& reglages, const Transport& transport) noexcept
+void Sequenceur::debutBloc (const Reglages& reglages, const Transport& transport, const MotifAtomique& motif) noexcept
 {
     if (transport.valide && transport.tempo > tempoMin && transport.tempo < tempoMax)
         tempoCourant = transport.tempo;
@@ -28,6 +28,12 @@ void Sequenceur::debutBloc (const Reglages& reglages, const Transport& transport
     longueurPas = longueursPas[std::clamp (reglages.vitesse, 0, 3)] * (reglages.ternaire ? 2.0 / 3.0 : 1.0);
     nbPas = std::clamp (reglages.longueur, 1, nombrePas);
     sequence = reglages.sequence;
+
+    motifBloc = motif.lire();
+    avecNotes = false;
+    if (sequence)
+        for (int k = 0; k < nbPas; ++k)
+            avecNotes = avecNotes || motifBloc[(std::size_t) k].note != 0;
 }
 
 void Sequenceur::finBloc (int numSamples) noexcept
@@ -43,7 +49,7 @@ int Sequenceur::indexA (double temps) const noexcept
     return std::clamp ((int) reste, 0, nbPas - 1);
 }
 
-EtatPas Sequenceur::pasA (int i, const MotifAtomique& motif) const noexcept
+EtatPas Sequenceur::pasA (int i) const noexcept
 {
     const auto x = (positionBloc + i * noiresParEchantillon) / longueurPas;
     const auto entier = std::floor (x);
@@ -51,27 +57,18 @@ EtatPas Sequenceur::pasA (int i, const MotifAtomique& motif) const noexcept
     EtatPas pas;
     pas.index = indexA (positionBloc + i * noiresParEchantillon);
     pas.position = x - entier;
-    pas.actif = motif.actif (pas.index);
-    pas.note = sequence ? motif.note (pas.index) : 0;
-    pas.tape = (sequence && pas.actif) ? motif.tape (pas.index) : sansTape;
+    const auto& p = motifBloc[(std::size_t) pas.index];
+    pas.actif = p.actif;
+    pas.note = sequence ? p.note : 0;
+    pas.tape = (sequence && pas.actif) ? p.tape : sansTape;
     return pas;
 }
 
-int32_t Sequenceur::noteAuCentreTrame (int i, int tailleTrame, const MotifAtomique& motif) const noexcept
+int32_t Sequenceur::noteAuCentreTrame (int i, int tailleTrame) const noexcept
 {
     if (! sequence)
         return 0;
-    return motif.note (indexA (positionBloc + (i - tailleTrame / 2) * noiresParEchantillon));
-}
-
-bool Sequenceur::motifAvecNotes (const MotifAtomique& motif) const noexcept
-{
-    if (! sequence)
-        return false;
-    for (int k = 0; k < nbPas; ++k)
-        if (motif.note (k) != 0)
-            return true;
-    return false;
+    return motifBloc[(std::size_t) indexA (positionBloc + (i - tailleTrame / 2) * noiresParEchantillon)].note;
 }
 
 int Sequenceur::pasEntendu (int numSamples, int latence) const noexcept

@@ -18,14 +18,16 @@ class Sequenceur
 {
 public:
     void preparer (double sampleRate) noexcept;
+    void reinitialiser() noexcept { positionBloc = 0.0; }   // le tempo reste
 
-    void debutBloc (const Reglages& reglages, const Transport& transport) noexcept;
+    // Le motif est lu une fois par bloc : tout le bloc entend les mêmes pas.
+    void debutBloc (const Reglages& reglages, const Transport& transport, const MotifAtomique& motif) noexcept;
     void finBloc (int numSamples) noexcept;
 
-    EtatPas pasA (int i, const MotifAtomique& motif) const noexcept;
+    EtatPas pasA (int i) const noexcept;
     int indexA (double temps) const noexcept;
-    int32_t noteAuCentreTrame (int i, int tailleTrame, const MotifAtomique& motif) const noexcept;
-    bool motifAvecNotes (const MotifAtomique& motif) const noexcept;
+    int32_t noteAuCentreTrame (int i, int tailleTrame) const noexcept;
+    bool motifAvecNotes() const noexcept  { return avecNotes; }
     int pasEntendu (int numSamples, int latence) const noexcept;
 
     bool allume() const noexcept          { return sequence; }
@@ -40,4 +42,6 @@ private:
     double longueurPas = 0.25;
     int nbPas = nombrePas;
     bool sequence = false;
+    Motif motifBloc;
+    bool avecNotes = false;
 };

@@ -18,8 +18,16 @@ namespace
 void SousLEau::preparer (double sr, int numChannels)
 {
     sampleRate = sr;
-    filtres.assign ((std::size_t) numChannels, Filtre {});
-    lignes.assign ((std::size_t) numChannels, std::vector<float> ((std::size_t) longueurLigne, 0.0f));
+    filtres.resize ((std::size_t) numChannels);
+    lignes.assign ((std::size_t) numChannels, std::vector<float> ((std::size_t) longueurLigne));
+    reinitialiser();
+}
+
+void SousLEau::reinitialiser() noexcept
+{
+    std::fill (filtres.begin(), filtres.end(), Filtre {});
+    for (auto& ligne : lignes)
+        std::fill (ligne.begin(), ligne.end(), 0.0f);
     b0 = 1.0f;
     b1 = b2 = a1 = a2 = 0.0f;
     frequenceCoupure = 16000.0f;
@@ -58,23 +66,27 @@ void SousLEau::nouveauxCoefficients (float e) noexcept
     q = (float) resonance;
 }
 
-void SousLEau::debutEchantillon (int i, float e) noexcept
+void SousLEau::traiter (int i, float* v, int numChannels, float e) noexcept
 {
     phase += deuxPi * frequenceOndulation / sampleRate;
     if (phase > deuxPi)
         phase -= deuxPi;
 
-    if (e <= seuilEtage)
-        return;
+    if (e > seuilEtage)
+    {
+        if (i % periodeMiseAJour == 0)
+            nouveauxCoefficients (e);
+        // Au creux de l'ondulation, le glouglou peut rendre le retard négatif : la lecture
+        // passerait devant l'écriture, dans la voix la plus ancienne de la ligne. On le tient à 0.
+        retardEchantillons = std::max (0.0, (std::sin (phase) + 1.0 + 0.3 * gargouille) * (0.0025 * sampleRate) * e);
 
-    if (i % periodeMiseAJour == 0)
-        nouveauxCoefficients (e);
-    // Au creux de l'ondulation, le glouglou peut rendre le retard négatif : la lecture
-    // passerait devant l'écriture, dans la voix la plus ancienne de la ligne. On le tient à 0.
-    retardEchantillons = std::max (0.0, (std::sin (phase) + 1.0 + 0.3 * gargouille) * (0.0025 * sampleRate) * e);
+        for (int canal = 0; canal < numChannels; ++canal)
+            v[canal] = filtrer (canal, v[canal], e);
+    }
+    ecriture = (ecriture + 1) & masque;
 }
 
-float SousLEau::traiter (int canal, float v, float e) noexcept
+float SousLEau::filtrer (int canal, float v, float e) noexcept
 {
     auto& ligne = lignes[(std::size_t) canal];
     ligne[(std::size_t) ecriture] = v;
@@ -91,9 +103,4 @@ float SousLEau::traiter (int canal, float v, float e) noexcept
     filtre.z2 = b2 * y - a2 * sortie;
 
     return v + std::min (4.0f * e, 1.0f) * (sortie - v);
-}
-
-void SousLEau::finEchantillon() noexcept
-{
-    ecriture = (ecriture + 1) & masque;
 }

@@ -9,11 +9,12 @@ class SousLEau
 {
 public:
     void preparer (double sampleRate, int numChannels);      // alloue ; la graine continue
+    void reinitialiser() noexcept;                            // la graine continue
 
-    // Avant les canaux ; i compte depuis le premier échantillon du bloc.
-    void debutEchantillon (int i, float quantite) noexcept;
-    float traiter (int canal, float v, float quantite) noexcept;
-    void finEchantillon() noexcept;
+    // Un échantillon de chaque canal, sur place ; i compte depuis le premier échantillon du bloc.
+    // L'ondulation tourne et les lignes avancent quelle que soit la quantité ; sous le seuil des
+    // étages, les canaux ne sont pas touchés.
+    void traiter (int i, float* v, int numChannels, float quantite) noexcept;
 
     static constexpr int longueurLigne = 4096;
 
@@ -24,6 +25,7 @@ public:
 
 private:
     void nouveauxCoefficients (float quantite) noexcept;
+    float filtrer (int canal, float v, float quantite) noexcept;
 
     struct Filtre
     {

@@ -19,44 +19,37 @@ void Texture::preparer (double sampleRate, int numChannels)
     crush.preparer (numChannels);
     sousLEau.preparer (sampleRate, numChannels);
     compensation.preparer (sampleRate);
-    drive = ecrasement = immersion = poids = 0.0f;
-    puissanceAvant = puissanceApres = 0.0;
 }
 
-void Texture::debutEchantillon (int i, const ValeursLissees& v) noexcept
+void Texture::reinitialiser() noexcept
 {
-    drive = v.drive;
-    ecrasement = v.crush;
-    immersion = v.eau;
+    crush.reinitialiser();
+    sousLEau.reinitialiser();
+    compensation.reinitialiser();
+}
 
-    crush.horloge (ecrasement);
-    sousLEau.debutEchantillon (i, immersion);
-
+void Texture::traiter (int i, const ValeursLissees& v, const float* avantAnneau, float* voix, int numChannels) noexcept
+{
     // L'anneau compte aussi : son changement de niveau est compensé avec le reste.
-    poids = std::min (4.0f * std::max ({ v.ring, drive, ecrasement, immersion }), 1.0f);
-    puissanceAvant = puissanceApres = 0.0;
-}
+    const auto poids = std::min (4.0f * std::max ({ v.ring, v.drive, v.crush, v.eau }), 1.0f);
 
-float Texture::traiter (int canal, float avantAnneau, float v) noexcept
-{
-    puissanceAvant += (double) avantAnneau * avantAnneau;
+    auto puissanceAvant = 0.0;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        puissanceAvant += (double) avantAnneau[c] * avantAnneau[c];
+        if (v.drive > seuilEtage)
+            voix[c] = saturer (voix[c], v.drive);
+    }
 
-    if (drive > seuilEtage)
-        v = saturer (v, drive);
-    if (ecrasement > seuilEtage)
-        v = crush.traiter (canal, v, ecrasement);
-    if (immersion > seuilEtage)
-        v = sousLEau.traiter (canal, v, immersion);
+    crush.traiter (voix, numChannels, v.crush);
+    sousLEau.traiter (i, voix, numChannels, v.eau);
 
-    puissanceApres += (double) v * v;
-
-    if (poids > 0.0f)
-        v *= (compensation.gain() - 1.0f) * poids + 1.0f;
-    return v;
-}
-
-void Texture::finEchantillon() noexcept
-{
-    sousLEau.finEchantillon();
+    auto puissanceApres = 0.0;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        puissanceApres += (double) voix[c] * voix[c];
+        if (poids > 0.0f)
+            voix[c] *= (compensation.gain() - 1.0f) * poids + 1.0f;
+    }
     compensation.mettreAJour (puissanceAvant, puissanceApres, poids);
 }

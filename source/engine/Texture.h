@@ -11,13 +11,11 @@ class Texture
 public:
     void preparer (double sampleRate, int numChannels);      // alloue
 
-    // Horloges partagées par les canaux, avant eux (i : index dans le bloc).
-    void debutEchantillon (int i, const ValeursLissees& v) noexcept;
+    void reinitialiser() noexcept;
 
-    // avantAnneau : la voix à la sortie du fondu d'engagement ; voix : après l'anneau.
-    float traiter (int canal, float avantAnneau, float voix) noexcept;
-
-    void finEchantillon() noexcept;
+    // Un échantillon de chaque canal (i : index dans le bloc). avantAnneau : la voix à la sortie
+    // du fondu d'engagement ; voix : après l'anneau, transformée sur place.
+    void traiter (int i, const ValeursLissees& v, const float* avantAnneau, float* voix, int numChannels) noexcept;
 
     float gainCompensation() const noexcept { return compensation.gain(); }
 
@@ -25,8 +23,4 @@ private:
     Crush crush;
     SousLEau sousLEau;
     Compensation compensation;
-
-    float drive = 0.0f, ecrasement = 0.0f, immersion = 0.0f;
-    float poids = 0.0f;             // poids de la compensation
-    double puissanceAvant = 0.0, puissanceApres = 0.0;
 };

@@ -1,6 +1,7 @@
 #include "Transformee.h"
 
 #include <algorithm>
+#include <new>
 
 #include <fftw3.h>
 
@@ -65,14 +66,20 @@ void Transformee::preparer (int ordre, Realisation voulue)
     fftJuce.reset();
     tailleTrame = 1 << ordre;
 
-    if (voulue == Realisation::fftw)
+    if (voulue == Realisation::juce)
     {
-        fftw = std::make_unique<Fftw> (tailleTrame);
-        if (fftw->valide())
-            return;
-        fftw.reset();
+        fftJuce = std::make_unique<juce::dsp::FFT> (ordre);
+        return;
     }
-    fftJuce = std::make_unique<juce::dsp::FFT> (ordre);
+
+    // Un plan estimé ne manque que faute de mémoire : pas de repli sur la FFT de JUCE, qui
+    // verrouillerait le fil audio à chaque appel.
+    fftw = std::make_unique<Fftw> (tailleTrame);
+    if (! fftw->valide())
+    {
+        fftw.reset();
+        throw std::bad_alloc();
+    }
 }
 
 Transformee::Realisation Transformee::realisation() const noexcept

@@ -18,7 +18,7 @@ public:
     Transformee (Transformee&&) noexcept;
     Transformee& operator= (Transformee&&) noexcept;
 
-    // Alloue et planifie : à n'appeler qu'en préparation. Si FFTW refuse le plan, c'est celle de JUCE.
+    // Alloue et planifie : à n'appeler qu'en préparation. std::bad_alloc si FFTW n'a pas la mémoire.
     void preparer (int ordre, Realisation realisation);
 
     int taille() const noexcept { return tailleTrame; }

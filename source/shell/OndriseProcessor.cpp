@@ -26,6 +26,13 @@ OndriseProcessor::OndriseProcessor()
 
 OndriseProcessor::~OndriseProcessor() = default;
 
+// Après un arrêt ou un saut de l'hôte, rien de ce que gardent les lignes et les anneaux ne rejoue ;
+// le motif, le tempo et la graine du hasard restent, comme à la préparation. Sans allocation.
+void OndriseProcessor::reset()
+{
+    moteur.reinitialiser();
+}
+
 bool OndriseProcessor::frequencePriseEnCharge (double sampleRate) noexcept
 {
     return sampleRate >= frequenceMin && sampleRate <= frequenceMax;

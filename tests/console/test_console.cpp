@@ -175,6 +175,8 @@ TEST_F (ConsoleEssai, RefusSansEffet)
         { requete ("POST", "/api/regler", ok, "Content-Type: application/json\r\nOrigin: http://evil.example\r\n"), 403 },
         { requete ("POST", "/api/regler", ok, "Content-Type: application/json\r\nSec-Fetch-Site: cross-site\r\n"), 403 },
         { requete ("POST", "/api/regler", ok, "Content-Type: text/plain\r\n"), 415 },
+        { requete ("GET", "/evenements", {}, "Origin: http://evil.example\r\n"), 403 },
+        { requete ("GET", "/api/table", {}, "Sec-Fetch-Site: cross-site\r\n"), 403 },
         { requete ("POST", "/api/regler", "{\"instance\": " + n + ", \"parametre\": \"inconnu\", \"brut\": 3}"), 404 },
         { requete ("POST", "/api/regler", "{\"instance\": 999, \"parametre\": \"mix\", \"brut\": 3}"), 404 },
         { requete ("POST", "/api/regler", "{\"instance\": " + n + ", \"parametre\": \"mix\", \"brut\": \"3\"}"), 400 },
@@ -193,6 +195,7 @@ TEST_F (ConsoleEssai, RefusSansEffet)
         EXPECT_EQ (statut (octets), attendu) << octets.substr (0, 200);
 
     EXPECT_EQ (statut (requete ("GET", "/")), 200);
+    EXPECT_EQ (statut (requete ("GET", "/", {}, "Sec-Fetch-Site: cross-site\r\n")), 200) << "un lien d'ailleurs ouvre la page";
     EXPECT_EQ (statut (requete ("GET", "/api/table")), 200);
     EXPECT_EQ (statut ("GET / HTTP/1.1\r\nHost: localhost:" + std::to_string (port) + "\r\nConnection: close\r\n\r\n"), 200);
     EXPECT_EQ (statut (requete ("POST", "/api/regler", ok, "Content-Type: application/json\r\nOrigin: http://127.0.0.1:"

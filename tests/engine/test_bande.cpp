@@ -116,14 +116,15 @@ TEST (Bande, PasMuetOuSequenceEteinteSansEffet)
         Reglages r;
         r.sequence = sequence;
         r.vitesse = 0;
-        sequenceur.debutBloc (r, Hote {}.transportA (0));
+        sequenceur.debutBloc (r, Hote {}.transportA (0), motif);
 
         double retardMax = 0.0;
         for (int i = 0; i < (int) (2 * noire); ++i)
         {
-            bande.mettreAJour (sequenceur.pasA (i, motif));
+            const auto x = 0.0f;
+            auto y = 0.0f;
+            bande.traiter (sequenceur.pasA (i), &x, &y, 1);
             retardMax = std::max (retardMax, bande.retard());
-            bande.avancer();
         }
         EXPECT_EQ (retardMax, 0.0) << "séquence " << sequence;
     }
@@ -156,9 +157,7 @@ TEST (Bande, LongueurUnPlafonneAvantLaTete)
     std::vector<float> sortie (entree.size());
     for (size_t i = 0; i < entree.size(); ++i)
     {
-        bande.mettreAJour (pasEnBoucle ((int) i, L, tapeStop));
-        sortie[i] = bande.lire (0, entree[i]);
-        bande.avancer();
+        bande.traiter (pasEnBoucle ((int) i, L, tapeStop), &entree[i], &sortie[i], 1);
     }
 
     EXPECT_EQ (bande.retard(), (double) (T - 8));
@@ -188,14 +187,14 @@ TEST (Bande, LeDebutDunSegmentNeLitPasLaVieilleVoix)
     const auto bruit = signaux::bruit (T, 9u, 1.0f);
     for (int i = 0; i < T; ++i)
     {
-        bande.mettreAJour (EtatPas {});
-        bande.lire (0, bruit[(size_t) i]);
-        bande.avancer();
+        auto y = 0.0f;
+        bande.traiter (EtatPas {}, &bruit[(size_t) i], &y, 1);
     }
     for (int i = 0; i < 4000; ++i)
     {
-        bande.mettreAJour (pasEnBoucle (i, 20000, tapeStop));
-        ASSERT_EQ (bande.lire (0, 0.0f), 0.0f) << "retard " << bande.retard();
-        bande.avancer();
+        const auto silence = 0.0f;
+        auto y = 1.0f;
+        bande.traiter (pasEnBoucle (i, 20000, tapeStop), &silence, &y, 1);
+        ASSERT_EQ (y, 0.0f) << "retard " << bande.retard();
     }
 }

@@ -85,10 +85,8 @@ TEST (Decaleur, GainAdditionRecouvrementMesure)
         // Une paire non normalisée : l'aller-retour vaut N, le gain le compense.
         Decaleur fftw;
         fftw.preparer (ordre, frequence, Transformee::Realisation::fftw);
-        if (fftw.realisation() == Transformee::Realisation::fftw)
-        {
-            EXPECT_NEAR (fftw.gainAdditionRecouvrement() * (float) (3 << ordre), 1.0f, 1e-5f) << ordre;
-        }
+        ASSERT_EQ (fftw.realisation(), Transformee::Realisation::fftw);
+        EXPECT_NEAR (fftw.gainAdditionRecouvrement() * (float) (3 << ordre), 1.0f, 1e-5f) << ordre;
     }
 }
 

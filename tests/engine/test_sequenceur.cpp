@@ -24,9 +24,9 @@ namespace
         for (int debut = 0; debut < longueur; debut += hote.bloc)
         {
             const auto n = std::min (hote.bloc, longueur - debut);
-            sequenceur.debutBloc (r, hote.transportA (debut));
+            sequenceur.debutBloc (r, hote.transportA (debut), motif);
             for (int i = 0; i < n; ++i)
-                index.push_back (sequenceur.pasA (i, motif).index);
+                index.push_back (sequenceur.pasA (i).index);
             sequenceur.finBloc (n);
         }
         return index;
@@ -139,14 +139,14 @@ TEST (Sequenceur, HoteArreteContinuepuisRevientAuPasZero)
     for (int bloc = 0; bloc < 100; ++bloc)
     {
         t.enLecture = bloc == 0;   // joue un bloc au temps 10, puis s'arrête là
-        sequenceur.debutBloc (r, t);
+        sequenceur.debutBloc (r, t, motif);
         for (int i = 0; i < 480; ++i, ++ecoules)
         {
             const auto attendu = (40 + (int) std::floor ((double) ecoules / pasDe100)) % nombrePas;
             const auto bord = std::abs (std::remainder ((double) ecoules, pasDe100)) < 1.0;
             if (! bord)
             {
-                ASSERT_EQ (sequenceur.pasA (i, motif).index, attendu) << ecoules;
+                ASSERT_EQ (sequenceur.pasA (i).index, attendu) << ecoules;
             }
         }
         sequenceur.finBloc (480);
@@ -156,9 +156,9 @@ TEST (Sequenceur, HoteArreteContinuepuisRevientAuPasZero)
 
     t.enLecture = true;
     t.position = 0.0;
-    sequenceur.debutBloc (r, t);
-    EXPECT_EQ (sequenceur.pasA (0, motif).index, 0);
-    EXPECT_DOUBLE_EQ (sequenceur.pasA (0, motif).position, 0.0);
+    sequenceur.debutBloc (r, t, motif);
+    EXPECT_EQ (sequenceur.pasA (0).index, 0);
+    EXPECT_DOUBLE_EQ (sequenceur.pasA (0).position, 0.0);
 
     // une nouvelle préparation repart du temps 0 et garde le tempo
     sequenceur.finBloc (1000);
@@ -181,14 +181,14 @@ TEST (Sequenceur, TemposHorsPlageIgnores)
         Transport t;
         t.valide = true;
         t.tempo = 90.0;
-        sequenceur.debutBloc (Reglages {}, t);
+        sequenceur.debutBloc (Reglages {}, t, MotifAtomique {});
         t.tempo = tempo;
-        sequenceur.debutBloc (Reglages {}, t);
+        sequenceur.debutBloc (Reglages {}, t, MotifAtomique {});
         EXPECT_EQ (sequenceur.tempo(), attendu) << tempo;
 
         t.valide = false;
         t.tempo = 200.0;
-        sequenceur.debutBloc (Reglages {}, t);
+        sequenceur.debutBloc (Reglages {}, t, MotifAtomique {});
         EXPECT_EQ (sequenceur.tempo(), attendu) << "transport invalide";
     }
 }
@@ -234,8 +234,8 @@ TEST (Sequenceur, ValeursDuPas)
     {
         auto r = sequenceAllumee();
         r.sequence = allume;
-        sequenceur.debutBloc (r, Hote {}.transportA (0));
-        const auto premier = sequenceur.pasA (0, motif), second = sequenceur.pasA (6000, motif);
+        sequenceur.debutBloc (r, Hote {}.transportA (0), motif);
+        const auto premier = sequenceur.pasA (0), second = sequenceur.pasA (6000);
         EXPECT_EQ (second.index, 1);
         EXPECT_EQ (premier.note, allume ? 7 : 0);
         EXPECT_EQ (premier.tape, allume ? tapeStop : sansTape);
@@ -243,8 +243,8 @@ TEST (Sequenceur, ValeursDuPas)
         EXPECT_FALSE (second.actif);
         EXPECT_EQ (second.tape, sansTape);
         // au centre de la trame, la note compte même sur un pas muet
-        EXPECT_EQ (sequenceur.noteAuCentreTrame (100 + 1024, 2048, motif), allume ? 7 : 0);
-        EXPECT_EQ (sequenceur.noteAuCentreTrame (6000 + 1024, 2048, motif), allume ? -5 : 0);
+        EXPECT_EQ (sequenceur.noteAuCentreTrame (100 + 1024, 2048), allume ? 7 : 0);
+        EXPECT_EQ (sequenceur.noteAuCentreTrame (6000 + 1024, 2048), allume ? -5 : 0);
     }
 }
 

@@ -30,9 +30,8 @@ namespace
         std::vector<float> y (x.size());
         for (size_t n = 0; n < x.size(); ++n)
         {
-            texture.debutEchantillon ((int) (n % (size_t) bloc), v);
-            y[n] = texture.traiter (0, x[n], x[n]);
-            texture.finEchantillon();
+            y[n] = x[n];
+            texture.traiter ((int) (n % (size_t) bloc), v, &x[n], &y[n], 1);
         }
         return y;
     }
@@ -94,10 +93,11 @@ TEST_P (Ecrasement, TenueEtNiveaux)
     std::vector<float> sortie;
     for (size_t n = 0; n < entree.size(); ++n)
     {
-        crush.horloge (cas.quantite);
+        auto v = entree[n];
+        crush.traiter (&v, 1, cas.quantite);
         if (crush.capture())
             captures.push_back ((long long) n);
-        sortie.push_back (crush.traiter (0, entree[n], cas.quantite));
+        sortie.push_back (v);
     }
     EXPECT_FLOAT_EQ (crush.niveaux(), cas.niveaux);
 
@@ -130,9 +130,8 @@ TEST (Texture, SousLEauPlages)
     double retardMax = 0.0, retardMin = 1e9;
     for (int n = 0; n < 10 * 44100; ++n)
     {
-        eau.debutEchantillon (n % 512, 1.0f);
-        eau.traiter (0, 0.0f, 1.0f);
-        eau.finEchantillon();
+        auto v = 0.0f;
+        eau.traiter (n % 512, &v, 1, 1.0f);
         bas = std::min (bas, eau.coupure());
         haut = std::max (haut, eau.coupure());
         retardMin = std::min (retardMin, eau.retard());
@@ -155,10 +154,10 @@ TEST (Texture, SousLEauTirageSeptFoisParSeconde)
     std::vector<float> glouglous;
     for (int n = 0; n < 20 * 44100; ++n)
     {
-        eau.debutEchantillon (n % 512, 1.0f);
+        auto v = 0.0f;
+        eau.traiter (n % 512, &v, 1, 1.0f);
         if (n % 512 % 16 == 0)
             glouglous.push_back (eau.glouglou());
-        eau.finEchantillon();
     }
     // le glouglou approche sa cible par quarts : chaque écart vaut 3/4 du précédent, sauf
     // juste après un tirage

@@ -203,8 +203,8 @@ namespace
         bool fini = true;
     };
 
-    // Le fil audio enchaîne préparations (fréquences et dispositions changeantes) et blocs hostiles,
-    // compteurs actifs pendant processBlock seulement ; deux fils sauvent et rechargent l'état et
+    // Le fil audio enchaîne préparations (fréquences et dispositions changeantes), blocs hostiles et
+    // remises à zéro, compteurs actifs pendant processBlock et reset seulement ; deux fils sauvent et rechargent l'état et
     // règlent tous les paramètres au hasard ; le fil des messages ouvre et ferme la fenêtre.
     Bilan assaut (juce::AudioProcessor& p)
     {
@@ -230,6 +230,8 @@ namespace
                     {
                         const CompteurAllocations allocations;
                         const CompteurVerrous verrous;
+                        if (b % 7 == 6)
+                            p.reset();   // arrêt ou saut de l'hôte
                         p.processBlock (bloc, midi);
                         bilan.allocations += allocations.nombre();
                         bilan.verrous += verrous.nombre();

@@ -127,6 +127,10 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     std::signal (SIGINT, surSignal);
     std::signal (SIGTERM, surSignal);
+   #ifdef SIGPIPE
+    // Une page fermée pendant qu'on lui écrit : l'écriture échoue, le programme continue.
+    std::signal (SIGPIPE, SIG_IGN);
+   #endif
 
     brimela::reseau::Chef chef;
     auto port = -1;

@@ -96,7 +96,10 @@ namespace console
                 refuser (res, 403, "hôte refusé : ouvrez http://127.0.0.1:" + std::to_string (portHttp) + "/");
                 return httplib::Server::HandlerResponse::Handled;
             }
-            if (req.method != "GET" && req.method != "HEAD"
+            // Les écritures, et les données (flux, table) qu'une page d'un autre site ouvrirait pour
+            // occuper les places des flux ; la page elle-même reste joignable par un lien.
+            const auto donnees = req.path == "/evenements" || req.path.rfind ("/api/", 0) == 0;
+            if ((donnees || (req.method != "GET" && req.method != "HEAD"))
                 && (! origineAcceptee (req.get_header_value ("Origin"), portHttp) || ! siteAccepte (req.get_header_value ("Sec-Fetch-Site"))))
             {
                 refuser (res, 403, "origine refusée");
@@ -188,10 +191,12 @@ namespace console
             refuser (res, 503, "trop de pages ouvertes sur la console");
             return;
         }
+        // Un commentaire toutes les 5 s quand rien ne vient : une page fermée libère sa place
+        // à la première écriture qui échoue.
         res.set_chunked_content_provider ("text/event-stream", [this, abonne] (size_t, httplib::DataSink& sink)
         {
             std::string texte;
-            switch (flux.attendre (*abonne, texte, std::chrono::seconds (15)))
+            switch (flux.attendre (*abonne, texte, std::chrono::seconds (5)))
             {
                 case Diffusion::Attente::evenement: return sink.write (texte.data(), texte.size());
                 case Diffusion::Attente::rien:      return sink.write (": \n\n", 4);
