@@ -1,6 +1,6 @@
 #pragma once
 
-#include "network/Chef.h"
+#include "Chef.h"
 #include "network/Json.h"
 #include "network/Membre.h"
 #include "network/Trame.h"

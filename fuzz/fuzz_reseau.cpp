@@ -3,33 +3,19 @@
 // lecture hors limites, et les paramètres du processeur restent dans leur plage.
 #include "Reception.h"
 
-#include "network/Ports.h"
 #include "shell/OndriseProcessor.h"
 
 #include <juce_events/juce_events.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    // Des ports hors de la plage éphémère, loin du chef d'un utilisateur : le fil du membre n'y
-    // trouve personne (et il est arrêté aussitôt).
-    ::setenv (brimela::reseau::variablePortEssai, "65530", 1);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Jamais détruits : libFuzzer sort par exit(), après la destruction des statiques de JUCE.
     static auto* const juce = new juce::ScopedJuceInitialiser_GUI();
-    static auto* const instance = []
-    {
-        auto* p = new OndriseProcessor();
-        p->membreReseau().stopThread (3000);
-        return p;
-    }();
+    // Isolé : son membre traite les messages qu'on lui donne sans chercher de chef.
+    static auto* const instance = new OndriseProcessor();
     juce::ignoreUnused (juce);
 
     brimela::reseau::Chef::FicheMembre fiche;

@@ -7,6 +7,8 @@ racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 
 bash scripts/installer.sh
+# Nos avertissements sont des erreurs.
+export ONDRISE_WERROR=ON
 bash scripts/construire.sh
 
 export CCACHE_BASEDIR="$racine"

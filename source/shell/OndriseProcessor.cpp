@@ -13,15 +13,16 @@ juce::AudioProcessor::BusesProperties OndriseProcessor::bus()
         .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true);
 }
 
-OndriseProcessor::OndriseProcessor()
+OndriseProcessor::OndriseProcessor (Reseau reseau)
     : AudioProcessor (bus()),
-      arbre (*this, nullptr, typeArbre, creerParametres())
+      arbre (*this, nullptr, typeArbre, creerParametres()),
+      membre ("Ondrise", "plugin", JucePlugin_VersionString)
 {
     for (size_t k = 0; k < valeursBrutes.size(); ++k)
         valeursBrutes[k] = arbre.getRawParameterValue (tableParametres()[k].id);
 
     ecrireProprietePas();
-    brancherMembre();
+    brancherMembre (reseau);
 }
 
 OndriseProcessor::~OndriseProcessor() = default;
@@ -133,14 +134,14 @@ void OndriseProcessor::updateTrackProperties (const TrackProperties& properties)
 
 // --- Réseau des instances ---
 
-void OndriseProcessor::brancherMembre()
+void OndriseProcessor::brancherMembre (Reseau reseau)
 {
     membre.logiciel = juce::PluginHostType().getHostDescription();
     membre.obtenirParametres = [this] { return entreesReseau(); };
     membre.reglerValeur = [this] (const juce::String& id, float valeur) { reglerValeurReseau (id, valeur); };
     membre.reglerBrut = [this] (const juce::String& id, float brut) { reglerBrutReseau (id, brut); };
 
-    if (! membre.isThreadRunning())
+    if (reseau == Reseau::membre && ! membre.isThreadRunning())
         membre.startThread (juce::Thread::Priority::low);
 }
 
@@ -148,7 +149,20 @@ juce::var OndriseProcessor::entreesReseau() const
 {
     juce::Array<juce::var> entrees;
     for (const auto& d : tableParametres())
-        entrees.add (brimela::reseau::entreeParametre (*arbre.getParameter (d.id), d.nombreValeurs()));
+    {
+        const auto& p = *arbre.getParameter (d.id);
+        const auto& plage = p.getNormalisableRange();
+        const auto valeur = p.getValue();
+
+        brimela::reseau::EntreeParametre e;
+        e.id = d.id;
+        e.nom = juce::String::fromUTF8 (d.nom);
+        e.texte = texteAvecUnite (p);
+        e.valeur = valeur;
+        e.brut = plage.snapToLegalValue (plage.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, valeur)));
+        e.pas = d.nombreValeurs();
+        entrees.add (brimela::reseau::versMessage (e));
+    }
     return entrees;
 }
 
@@ -202,5 +216,5 @@ void OndriseProcessor::reglerMotif (const Motif& motif)
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new OndriseProcessor();
+    return new OndriseProcessor (OndriseProcessor::Reseau::membre);
 }

@@ -11,7 +11,11 @@
 class OndriseProcessor : public juce::AudioProcessor
 {
 public:
-    OndriseProcessor();
+    // Les formats du plug-in rejoignent le réseau des instances ; les outils, les bancs et les tests
+    // restent isolés, sauf ceux du réseau.
+    enum class Reseau { isole, membre };
+
+    explicit OndriseProcessor (Reseau reseau = Reseau::isole);
     ~OndriseProcessor() override;
 
     const juce::String getName() const override { return "Ondrise"; }
@@ -70,14 +74,14 @@ public:
 private:
     static BusesProperties bus();
     void ecrireProprietePas();
-    void brancherMembre();
+    void brancherMembre (Reseau reseau);
     void reglerValeurReseau (const juce::String& id, float valeur);
     void reglerBrutReseau (const juce::String& id, float brut);
 
     juce::AudioProcessorValueTreeState arbre;
     MoteurVoix moteur;
     // Déclaré après le moteur : détruit le premier, son fil arrêté avant tout le reste.
-    brimela::reseau::Membre membre { "Ondrise", "plugin", "1.0.0" };
+    brimela::reseau::Membre membre;
 
     std::array<std::atomic<float>*, nombreParametres> valeursBrutes {};
     int latenceAnnoncee = 0;

@@ -1,6 +1,6 @@
 #include "Essai.h"
 
-#include "network/Chef.h"
+#include "Chef.h"
 #include "shell/OndriseProcessor.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ TEST (MembreServi, UnChefMalveillantEstQuitteEtLeMembreRevient)
 {
     essai::PairBrut chef;
     ASSERT_TRUE (chef.ecouter (essai::port (2)));
-    OndriseProcessor p;
+    OndriseProcessor p { OndriseProcessor::Reseau::membre };
 
     for (const auto& envoi : envoisQuiCoupent())
     {
@@ -149,7 +149,7 @@ TEST (MembreServi, UnChefMuetNeBloqueNiLeMembreNiSaDestruction)
 {
     essai::PairBrut chef;
     ASSERT_TRUE (chef.ecouter (essai::port (3)));
-    auto p = std::make_unique<OndriseProcessor>();
+    auto p = std::make_unique<OndriseProcessor> (OndriseProcessor::Reseau::membre);
     ASSERT_TRUE (chef.accepter (delaiMs));
     EXPECT_TRUE (essai::attendre ([&p] { return p->membreReseau().estConnecte(); }, delaiMs));
 
