@@ -12,7 +12,7 @@ paquets=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xsettingsd x11-utils xdotool imagemagick
     fonts-inter fonts-jetbrains-mono fonts-dejavu-core
-    espeak-ng sox rubberband-cli time
+    espeak-ng sox rubberband-cli time stress-ng
     libcpp-httplib-dev chromium chromium-driver python3-selenium
     # Windows : compilation croisée (threads posix pour std::thread), Wine pour les tests.
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev

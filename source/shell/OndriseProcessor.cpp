@@ -34,8 +34,31 @@ void OndriseProcessor::reset()
     moteur.reinitialiser();
 }
 
+bool OndriseProcessor::frequencePriseEnCharge (double sampleRate) noexcept
+{
+    return sampleRate >= frequenceMin && sampleRate <= frequenceMax;
+}
+
 void OndriseProcessor::prepareToPlay (double sampleRate, int)
 {
+    // Une fréquence absurde ferait allouer sans borne (bande de 4 s) ou diviser par presque rien :
+    // on laisse passer le son plutôt que de le transformer mal.
+    refusee = ! frequencePriseEnCharge (sampleRate);
+    if (refusee)
+    {
+        juce::Logger::writeToLog ("Ondrise : " + juce::String (sampleRate) + juce::String::fromUTF8 (" Hz hors de la plage prise en charge (")
+                                  + juce::String (frequenceMin) + juce::String::fromUTF8 (" à ") + juce::String (frequenceMax)
+                                  + " Hz) : le son passe sans effet.");
+        if (latenceAnnoncee != 0)
+        {
+            latenceAnnoncee = 0;
+            setLatencySamples (0);
+        }
+        return;
+    }
+
+    // Un pas écrit entre la lecture et la réécriture du motif serait perdu.
+    const juce::ScopedLock verrou (verrouMotif);
     const auto motif = moteur.lireMotif();
 
     auto canaux = 1;
@@ -69,7 +92,7 @@ void OndriseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     for (int c = n; c < buffer.getNumChannels(); ++c)
         buffer.clear (c, 0, buffer.getNumSamples());
 
-    if (buffer.getNumChannels() < 1)
+    if (buffer.getNumChannels() < 1 || refusee.load (std::memory_order_relaxed))
         return;
 
     Transport transport;
@@ -173,19 +196,22 @@ void OndriseProcessor::reglerBrutReseau (const juce::String& id, float brut)
 
 void OndriseProcessor::ecrireProprietePas()
 {
+    const juce::ScopedLock verrou (verrouMotif);
     arbre.state.setProperty (proprietePas, juce::String (motifEnTexte (moteur.lireMotif())), nullptr);
 }
 
 void OndriseProcessor::reglerPas (int index, const Pas& pas)
 {
+    const juce::ScopedLock verrou (verrouMotif);
     moteur.ecrirePas (index, pas);
     ecrireProprietePas();
 }
 
 void OndriseProcessor::reglerMotif (const Motif& motif)
 {
+    const juce::ScopedLock verrou (verrouMotif);
     moteur.ecrireMotif (motif);
-    arbre.state.setProperty (proprietePas, juce::String (motifEnTexte (motif)), nullptr);
+    ecrireProprietePas();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -76,8 +76,9 @@ TEST (Membre, SeConnecteApresTroisRefusSansPause)
     OndriseProcessor p { OndriseProcessor::Reseau::membre };
     ASSERT_TRUE (essai::attendre ([&c] { return c.premiere() != nullptr; }, delaiMs));
 
-    // La pause de 2000 ms ne suit qu'un cycle où les six ports ont refusé.
-    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 1500u);
+    // La pause de 2000 ms ne suit qu'un cycle où les six ports ont refusé : après elle, ce serait
+    // trop tard (la borne est la pause elle-même, pour qu'une machine chargée ne fasse pas échouer).
+    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 2000u);
     ASSERT_TRUE (c.attendreBonjour());
     EXPECT_EQ (c.premiere()->id, p.membreReseau().identifiant());
     EXPECT_EQ (c.premiere()->plugin, "Ondrise");
@@ -239,7 +240,8 @@ TEST (Membre, SansChefLInstanceSeConstruitEtSeDetruitVite)
     const auto debut = juce::Time::getMillisecondCounter();
     for (int i = 0; i < 5; ++i)
         OndriseProcessor p { OndriseProcessor::Reseau::membre };
-    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 2000u);
+    // Chaque destruction qui attendrait la fin de la pause de 2000 ms : 10 s au moins.
+    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 5000u);
 }
 
 // Sans fil des messages qui tourne, la perte ne peut arriver par connectionLost : le membre la voit seul.

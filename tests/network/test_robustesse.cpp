@@ -151,16 +151,16 @@ TEST (MembreServi, UnChefMuetNeBloqueNiLeMembreNiSaDestruction)
     ASSERT_TRUE (chef.ecouter (essai::port (3)));
     auto p = std::make_unique<OndriseProcessor> (OndriseProcessor::Reseau::membre);
     ASSERT_TRUE (chef.accepter (delaiMs));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_TRUE (p->membreReseau().estConnecte());
+    EXPECT_TRUE (essai::attendre ([&p] { return p->membreReseau().estConnecte(); }, delaiMs));
 
     p->updateTrackProperties ({ "Voix", {} });
     auto* pitch = p->parametres().getParameter ("pitch");
     pitch->setValueNotifyingHost (0.75f);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
 
+    // Bloqué, il attendrait l'arrêt borné des fils (3 et 4 s) ou pour toujours.
     const auto debut = juce::Time::getMillisecondCounter();
     p.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 1000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 2500u);
     EXPECT_TRUE (chef.fermeParLautre (delaiMs));
 }
