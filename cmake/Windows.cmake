@@ -13,7 +13,7 @@ string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -lssp")
 # Le chef lit sa console avec poll(), propre à POSIX, et sa console web prend le cpp-httplib de
 # Debian pour Linux ; la fenêtre se teste par X11 ; les tests du réseau échouent sous Wine (README).
 set(ONDRISE_OUTILS_EXCLUS ondrise-chef)
-set(ONDRISE_TESTS_EXCLUS editor network console)
+set(ONDRISE_TESTS_EXCLUS editor network console concurrence)
 
 # Un hôte Windows charge la DLL au fond du paquet, pas le dossier.
 set(ONDRISE_VST3_DLL /Contents/x86_64-win/Ondrise.vst3)

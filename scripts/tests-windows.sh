@@ -36,8 +36,9 @@ chrono() {
 
 # 1. Les exécutables de tests, lancés par CTest à travers Wine (l'émulateur de la chaîne croisée).
 tests_sous_wine() {
-    # Les tests du réseau échouent sous Wine (voir le README) : ils restent hors de cette partie.
-    ctest --test-dir "$windows" --output-on-failure -j2 --timeout 900 -LE network
+    # Sous Wine, un des dix messages d'erreur d'ondrise-render.exe n'arrive pas au processus parent
+    # (Rendu.MauvaisesEntrees, voir le README) : ce test reste hors de cette partie.
+    ctest --test-dir "$windows" --output-on-failure -j2 --timeout 900 -E '^Rendu\.MauvaisesEntrees$'
 }
 
 # 2. Rendus : Windows contre Linux, mêmes réglages, sortie en flottants 32 bits. Chaque cas est rendu

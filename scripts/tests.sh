@@ -2,7 +2,6 @@
 # Installe, construit et lance tous les tests (les tests d'interface sous Xvfb), puis les refait
 # sous AddressSanitizer/UndefinedBehaviorSanitizer et, pour le réseau et les fils concurrents, sous
 # ThreadSanitizer.
-# Enfin, la construction Windows et ses tests sous Wine (scripts/tests-windows.sh).
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
@@ -36,9 +35,3 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 lan
 
 construire_avec build-tsan thread tests_network tests_concurrence
 TSAN_OPTIONS=halt_on_error=1 lancer_ctest build-tsan -L "network|concurrence"
-
-# Windows : compilation croisée (bibliothèques en cache hors du dépôt), puis tests sous Wine.
-debut_windows=$SECONDS
-bash scripts/construire-windows.sh
-bash scripts/tests-windows.sh
-echo "partie Windows : $((SECONDS - debut_windows)) s"

@@ -24,7 +24,7 @@ extern "C" void __wrap__ZNK4juce8SpinLock5enterEv (const void* verrou)
 }
 #endif
 
-#if ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
+#if defined (__linux__) && ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
  #include <dlfcn.h>
  #include <pthread.h>
  #include <semaphore.h>

@@ -14,7 +14,7 @@ public:
 
     size_t nombre() const noexcept;
 
-    // Faux sous les sanitizers, qui interceptent eux-mêmes ces fonctions.
+    // Faux sous les sanitizers, qui interceptent eux-mêmes ces fonctions, et hors de Linux.
     static bool disponible() noexcept;
 
 private:
