@@ -1,5 +1,6 @@
-# Le plug-in et la bibliothèque partagée « Ondrise » : les modules JUCE y sont compilés une seule fois,
-# et les formats, les tests, les bancs d'essai et les outils la lient.
+# Le plug-in et sa bibliothèque « Ondrise » (coquille, fenêtre, thème) : les modules JUCE de
+# l'interface et des formats y sont compilés une seule fois ; les formats, les tests, les bancs
+# d'essai et les outils la lient.
 juce_add_plugin(Ondrise
     PRODUCT_NAME "Ondrise"
     COMPANY_NAME "Brimela"
@@ -17,43 +18,21 @@ juce_add_plugin(Ondrise
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 file(GLOB ONDRISE_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/source/*/*.cpp
-    ${CMAKE_SOURCE_DIR}/source/*/*.h)
+    ${CMAKE_SOURCE_DIR}/source/shell/*.cpp ${CMAKE_SOURCE_DIR}/source/shell/*.h
+    ${CMAKE_SOURCE_DIR}/source/editor/*.cpp ${CMAKE_SOURCE_DIR}/source/editor/*.h
+    ${CMAKE_SOURCE_DIR}/source/theme/*.cpp ${CMAKE_SOURCE_DIR}/source/theme/*.h)
 target_sources(Ondrise PRIVATE ${ONDRISE_SOURCES})
-
-target_compile_definitions(Ondrise PUBLIC
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_VST3_CAN_REPLACE_VST2=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0
-    JUCE_STRICT_REFCOUNTEDPOINTER=1
-    JUCE_USE_FLAC=1
-    JUCE_USE_OGGVORBIS=1
-    JUCE_PLUGINHOST_VST3=1
-    JUCE_MODAL_LOOPS_PERMITTED=1
-    DONT_SET_USING_JUCE_NAMESPACE=1)
-
-
-target_link_libraries(Ondrise
-    PRIVATE
-        juce::juce_audio_utils
-        juce::juce_audio_formats
-        juce::juce_dsp
-    PUBLIC
-        juce::juce_recommended_config_flags
-        juce::juce_recommended_warning_flags
-        PkgConfig::ONDRISE_SYS)
-
-# Ré-exporte les chemins et définitions des modules sans leurs sources, pour que les
-# programmes qui lient la bibliothèque ne recompilent pas JUCE.
 target_include_directories(Ondrise PUBLIC ${CMAKE_SOURCE_DIR}/source)
-target_include_directories(Ondrise INTERFACE $<TARGET_PROPERTY:Ondrise,INCLUDE_DIRECTORIES>)
+
+ondrise_compiler_modules(Ondrise ${ONDRISE_MODULES_PLUGIN})
+target_link_libraries(Ondrise PUBLIC ondrise_moteur ondrise_reseau)
+ondrise_avertissements(Ondrise)
+
+# Les définitions du plug-in passent aux programmes qui lient la bibliothèque, sauf celles qui
+# désignent un format.
 target_compile_definitions(Ondrise INTERFACE
     $<FILTER:$<TARGET_PROPERTY:Ondrise,COMPILE_DEFINITIONS>,EXCLUDE,JucePlugin_Build_|JUCE_SHARED_CODE>)
 
 # Le JUCE de Debian remplace l'URI LV2 par le nom du produit (une URI relative) avant de lire
 # JuceLV2Defines.h : on la donne au compilateur.
 target_compile_definitions(Ondrise_LV2 PRIVATE JucePlugin_LV2URI="urn:brimela:ondrise")
-
-target_link_libraries(Ondrise PRIVATE ${FFTW3F_THREADS} PkgConfig::FFTW3F)

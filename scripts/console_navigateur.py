@@ -5,8 +5,8 @@ face à une application autonome Ondrise vivante.
     scripts/console_navigateur.py --build build            # l'essai (CTest le lance)
     scripts/console_navigateur.py --build build --captures docs   # les captures du README
 
-Le chef et l'application prennent une base de ports à eux (BRIMELA_PORT_ESSAI) et un HOME jetable.
-Sans DISPLAY, le script se relance sous xvfb-run. Chaque étape attend une condition, avec un délai
+Le chef et l'application prennent une base de ports à eux (BRIMELA_PORT_ESSAI), un HOME jetable et
+un écran X à eux (le script se relance sous xvfb-run). Chaque étape attend une condition, avec un délai
 large ; aucune pause ne décide d'un verdict.
 """
 
@@ -41,6 +41,14 @@ def attendre(condition, quoi, delai=DELAI):
         if time.monotonic() > fin:
             raise Echec(f"pas vu dans les {delai:.0f} s : {quoi}")
         time.sleep(0.05)
+
+
+def arreter(proc):
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
 
 
 def base_libre():
@@ -97,11 +105,7 @@ class Chef:
             return None if p is None else p["brut"]
 
     def arreter(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
+        arreter(self.proc)
 
 
 class Autonome:
@@ -131,11 +135,7 @@ class Autonome:
         subprocess.run(["xdotool", "mousemove", "--sync", str(px), str(py), "click", "1"], check=True)
 
     def arreter(self):
-        self.proc.terminate()
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
+        arreter(self.proc)
 
 
 def navigateur(dossier, largeur=1360, hauteur=900):
@@ -344,7 +344,10 @@ def main():
     args.add_argument("--captures", metavar="DOSSIER", help="écrit console-sombre.png et console-claire.png")
     options = args.parse_args()
 
-    if not os.environ.get("DISPLAY"):
+    # Un écran X à soi : la fenêtre de l'application autonome ne gêne pas les tests qui tournent à
+    # côté sur l'écran commun, et les clics visent un écran vide.
+    if os.environ.get("ONDRISE_ECRAN_PROPRE") != "1":
+        os.environ["ONDRISE_ECRAN_PROPRE"] = "1"
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1600x1000x24 -noreset",
                                sys.executable, *sys.argv])
 

@@ -12,7 +12,7 @@ paquets=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xsettingsd x11-utils xdotool imagemagick
     fonts-inter fonts-jetbrains-mono fonts-dejavu-core
-    espeak-ng sox rubberband-cli time
+    espeak-ng sox rubberband-cli time stress-ng
     libcpp-httplib-dev chromium chromium-driver python3-selenium
 )
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installe, construit et lance tous les tests (les tests d'interface sous Xvfb), puis les refait
-# sous AddressSanitizer/UndefinedBehaviorSanitizer et, pour le réseau, sous ThreadSanitizer.
+# sous AddressSanitizer/UndefinedBehaviorSanitizer et, pour le réseau et les fils concurrents, sous
+# ThreadSanitizer.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 
 bash scripts/installer.sh
+# Nos avertissements sont des erreurs.
+export ONDRISE_WERROR=ON
 bash scripts/construire.sh
 
 export CCACHE_BASEDIR="$racine"
@@ -30,5 +33,5 @@ cibles=$(cmake --build build --target help | sed -n 's/^\(tests_[a-z]*\):.*/\1/p
 construire_avec build-asan address $cibles
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 lancer_ctest build-asan
 
-construire_avec build-tsan thread tests_network
-TSAN_OPTIONS=halt_on_error=1 lancer_ctest build-tsan -L network
+construire_avec build-tsan thread tests_network tests_concurrence
+TSAN_OPTIONS=halt_on_error=1 lancer_ctest build-tsan -L "network|concurrence"

@@ -1,5 +1,7 @@
 #include "EstimateurEnveloppe.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 

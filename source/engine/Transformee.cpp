@@ -1,5 +1,7 @@
 #include "Transformee.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <new>
 

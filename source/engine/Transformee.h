@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
-
 #include <memory>
+
+namespace juce::dsp { class FFT; }
 
 // La paire de transformées réelles du moteur. L'échelle de l'inverse n'est pas supposée :
 // le moteur la mesure à la préparation, si bien que les deux réalisations se valent.

@@ -230,20 +230,11 @@ namespace brimela::reseau
             if (pret == 0)
                 continue;
 
-            char octets[tailleEntete];
-            if (! lireExactement (octets, sizeof (octets)))
+            juce::MemoryBlock charge;
+            if (! lireTrame ([this] (void* destination, size_t taille) { return lireExactement (destination, taille); }, magie, charge))
                 break;
-
-            // Une magie fausse ou une longueur déraisonnable : on coupe plutôt que de lire ou d'allouer.
-            const auto entete = lireEntete (octets);
-            if (entete.magie != magie || entete.longueur > tailleMaxTrame)
-                break;
-            if (entete.longueur == 0)
+            if (charge.isEmpty())
                 continue;
-
-            juce::MemoryBlock charge (entete.longueur);
-            if (! lireExactement (charge.getData(), entete.longueur))
-                break;
 
             livrer (std::move (charge));
         }

@@ -2,25 +2,15 @@
 
 namespace brimela::reseau
 {
-    juce::String texteAvecUnite (const juce::RangedAudioParameter& parametre)
+    juce::var versMessage (const EntreeParametre& e)
     {
-        const auto texte = parametre.getCurrentValueAsText();
-        const auto unite = parametre.getLabel();
-        return unite.isEmpty() || texte.endsWith (unite) ? texte : texte + " " + unite;
-    }
-
-    juce::var entreeParametre (const juce::RangedAudioParameter& parametre, int nombreValeurs)
-    {
-        const auto valeur = parametre.getValue();
-        const auto& plage = parametre.getNormalisableRange();
-
-        auto* entree = new juce::DynamicObject();
-        entree->setProperty ("id", parametre.getParameterID());
-        entree->setProperty ("nom", parametre.getName (longueurNomMax));
-        entree->setProperty ("valeur", (double) valeur);
-        entree->setProperty ("brut", (double) plage.snapToLegalValue (plage.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, valeur))));
-        entree->setProperty ("texte", texteAvecUnite (parametre));
-        entree->setProperty ("pas", nombreValeurs);
-        return entree;
+        auto* objet = new juce::DynamicObject();
+        objet->setProperty ("id", e.id);
+        objet->setProperty ("nom", e.nom.substring (0, longueurNomMax));
+        objet->setProperty ("valeur", e.valeur);
+        objet->setProperty ("brut", e.brut);
+        objet->setProperty ("texte", e.texte);
+        objet->setProperty ("pas", e.pas);
+        return objet;
     }
 }

@@ -17,6 +17,21 @@ namespace brimela::reseau
         return { juce::ByteOrder::littleEndianInt (o), juce::ByteOrder::littleEndianInt (o + 4) };
     }
 
+    bool lireTrame (const SourceOctets& lireExactement, juce::uint32 magie, juce::MemoryBlock& charge)
+    {
+        char octets[tailleEntete];
+        if (! lireExactement (octets, sizeof (octets)))
+            return false;
+
+        // Une magie fausse ou une longueur déraisonnable : on coupe plutôt que de lire ou d'allouer.
+        const auto entete = lireEntete (octets);
+        if (entete.magie != magie || entete.longueur > tailleMaxTrame)
+            return false;
+
+        charge.setSize (entete.longueur);
+        return entete.longueur == 0 || lireExactement (charge.getData(), entete.longueur);
+    }
+
     juce::MemoryBlock chargeTexte (const juce::String& texte)
     {
         const auto utf8 = texte.toRawUTF8();

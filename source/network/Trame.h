@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace brimela::reseau
 {
     // Une trame : magie et longueur (32 bits petit-boutiens), puis la charge.
@@ -19,6 +21,12 @@ namespace brimela::reseau
 
     juce::MemoryBlock encoderTrame (const juce::MemoryBlock& charge, juce::uint32 magie = magieTrame);
     Entete lireEntete (const void* huitOctets) noexcept;
+
+    // Lit une trame d'une source d'octets (celle de la liaison, ou des octets en mémoire pour les
+    // essais) : faux si la liaison est à couper (source tarie, magie fausse, longueur au-delà de
+    // tailleMaxTrame, jamais allouée). Une trame vide rend une charge vide.
+    using SourceOctets = std::function<bool (void* destination, size_t taille)>;
+    bool lireTrame (const SourceOctets& lireExactement, juce::uint32 magie, juce::MemoryBlock& charge);
 
     // Le texte en UTF-8, sans zéro final.
     juce::MemoryBlock chargeTexte (const juce::String& texte);

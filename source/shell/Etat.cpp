@@ -10,11 +10,16 @@ namespace
     constexpr int tailleEntete = 8;
 }
 
+// Lecture seule : un hôte peut sauver depuis son propre fil pendant que la grille écrit le motif.
 void OndriseProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    ecrireProprietePas();
+    juce::ValueTree copie;
+    {
+        const juce::ScopedLock verrou (verrouMotif);
+        copie = arbre.copyState();
+    }
 
-    if (const auto xml = arbre.copyState().createXml())
+    if (const auto xml = copie.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
@@ -46,9 +51,12 @@ void OndriseProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
+    const juce::ScopedLock verrou (verrouMotif);
     arbre.replaceState (juce::ValueTree::fromXml (*xml));
 
     Motif motif = moteur.lireMotif();
     if (texteEnMotif (arbre.state.getProperty (proprietePas).toString().toStdString(), motif))
         moteur.ecrireMotif (motif);
+    // Absente, illisible ou hors bornes : la propriété redit le motif joué.
+    ecrireProprietePas();
 }

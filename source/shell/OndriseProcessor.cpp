@@ -13,15 +13,16 @@ juce::AudioProcessor::BusesProperties OndriseProcessor::bus()
         .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true);
 }
 
-OndriseProcessor::OndriseProcessor()
+OndriseProcessor::OndriseProcessor (Reseau reseau)
     : AudioProcessor (bus()),
-      arbre (*this, nullptr, typeArbre, creerParametres())
+      arbre (*this, nullptr, typeArbre, creerParametres()),
+      membre ("Ondrise", "plugin", JucePlugin_VersionString)
 {
     for (size_t k = 0; k < valeursBrutes.size(); ++k)
         valeursBrutes[k] = arbre.getRawParameterValue (tableParametres()[k].id);
 
     ecrireProprietePas();
-    brancherMembre();
+    brancherMembre (reseau);
 }
 
 OndriseProcessor::~OndriseProcessor() = default;
@@ -33,8 +34,31 @@ void OndriseProcessor::reset()
     moteur.reinitialiser();
 }
 
+bool OndriseProcessor::frequencePriseEnCharge (double sampleRate) noexcept
+{
+    return sampleRate >= frequenceMin && sampleRate <= frequenceMax;
+}
+
 void OndriseProcessor::prepareToPlay (double sampleRate, int)
 {
+    // Une fréquence absurde ferait allouer sans borne (bande de 4 s) ou diviser par presque rien :
+    // on laisse passer le son plutôt que de le transformer mal.
+    refusee = ! frequencePriseEnCharge (sampleRate);
+    if (refusee)
+    {
+        juce::Logger::writeToLog ("Ondrise : " + juce::String (sampleRate) + juce::String::fromUTF8 (" Hz hors de la plage prise en charge (")
+                                  + juce::String (frequenceMin) + juce::String::fromUTF8 (" à ") + juce::String (frequenceMax)
+                                  + " Hz) : le son passe sans effet.");
+        if (latenceAnnoncee != 0)
+        {
+            latenceAnnoncee = 0;
+            setLatencySamples (0);
+        }
+        return;
+    }
+
+    // Un pas écrit entre la lecture et la réécriture du motif serait perdu.
+    const juce::ScopedLock verrou (verrouMotif);
     const auto motif = moteur.lireMotif();
 
     auto canaux = 1;
@@ -68,7 +92,7 @@ void OndriseProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     for (int c = n; c < buffer.getNumChannels(); ++c)
         buffer.clear (c, 0, buffer.getNumSamples());
 
-    if (buffer.getNumChannels() < 1)
+    if (buffer.getNumChannels() < 1 || refusee.load (std::memory_order_relaxed))
         return;
 
     Transport transport;
@@ -110,14 +134,14 @@ void OndriseProcessor::updateTrackProperties (const TrackProperties& properties)
 
 // --- Réseau des instances ---
 
-void OndriseProcessor::brancherMembre()
+void OndriseProcessor::brancherMembre (Reseau reseau)
 {
     membre.logiciel = juce::PluginHostType().getHostDescription();
     membre.obtenirParametres = [this] { return entreesReseau(); };
     membre.reglerValeur = [this] (const juce::String& id, float valeur) { reglerValeurReseau (id, valeur); };
     membre.reglerBrut = [this] (const juce::String& id, float brut) { reglerBrutReseau (id, brut); };
 
-    if (! membre.isThreadRunning())
+    if (reseau == Reseau::membre && ! membre.isThreadRunning())
         membre.startThread (juce::Thread::Priority::low);
 }
 
@@ -125,7 +149,20 @@ juce::var OndriseProcessor::entreesReseau() const
 {
     juce::Array<juce::var> entrees;
     for (const auto& d : tableParametres())
-        entrees.add (brimela::reseau::entreeParametre (*arbre.getParameter (d.id), d.nombreValeurs()));
+    {
+        const auto& p = *arbre.getParameter (d.id);
+        const auto& plage = p.getNormalisableRange();
+        const auto valeur = p.getValue();
+
+        brimela::reseau::EntreeParametre e;
+        e.id = d.id;
+        e.nom = juce::String::fromUTF8 (d.nom);
+        e.texte = texteAvecUnite (p);
+        e.valeur = valeur;
+        e.brut = plage.snapToLegalValue (plage.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, valeur)));
+        e.pas = d.nombreValeurs();
+        entrees.add (brimela::reseau::versMessage (e));
+    }
     return entrees;
 }
 
@@ -159,22 +196,25 @@ void OndriseProcessor::reglerBrutReseau (const juce::String& id, float brut)
 
 void OndriseProcessor::ecrireProprietePas()
 {
+    const juce::ScopedLock verrou (verrouMotif);
     arbre.state.setProperty (proprietePas, juce::String (motifEnTexte (moteur.lireMotif())), nullptr);
 }
 
 void OndriseProcessor::reglerPas (int index, const Pas& pas)
 {
+    const juce::ScopedLock verrou (verrouMotif);
     moteur.ecrirePas (index, pas);
     ecrireProprietePas();
 }
 
 void OndriseProcessor::reglerMotif (const Motif& motif)
 {
+    const juce::ScopedLock verrou (verrouMotif);
     moteur.ecrireMotif (motif);
-    arbre.state.setProperty (proprietePas, juce::String (motifEnTexte (motif)), nullptr);
+    ecrireProprietePas();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new OndriseProcessor();
+    return new OndriseProcessor (OndriseProcessor::Reseau::membre);
 }

@@ -11,7 +11,11 @@
 class OndriseProcessor : public juce::AudioProcessor
 {
 public:
-    OndriseProcessor();
+    // Les formats du plug-in rejoignent le réseau des instances ; les outils, les bancs et les tests
+    // restent isolés, sauf ceux du réseau.
+    enum class Reseau { isole, membre };
+
+    explicit OndriseProcessor (Reseau reseau = Reseau::isole);
     ~OndriseProcessor() override;
 
     const juce::String getName() const override { return "Ondrise"; }
@@ -52,6 +56,12 @@ public:
     // Les entrées des messages « bonjour » et « parametres », dans l'ordre de l'hôte.
     juce::var entreesReseau() const;
 
+    // Fréquences d'échantillonnage prises en charge. Hors de cette plage (ou non finie), la
+    // préparation le signale dans le journal, annonce une latence nulle, et le son passe intact.
+    static constexpr double frequenceMin = 8000.0, frequenceMax = 384000.0;
+    static bool frequencePriseEnCharge (double sampleRate) noexcept;
+    bool frequenceRefusee() const noexcept { return refusee.load (std::memory_order_relaxed); }
+
     void reglerPas (int index, const Pas& pas);
     void reglerMotif (const Motif& motif);
     Motif lireMotif() const noexcept { return moteur.lireMotif(); }
@@ -64,17 +74,22 @@ public:
 private:
     static BusesProperties bus();
     void ecrireProprietePas();
-    void brancherMembre();
+    void brancherMembre (Reseau reseau);
     void reglerValeurReseau (const juce::String& id, float valeur);
     void reglerBrutReseau (const juce::String& id, float brut);
 
     juce::AudioProcessorValueTreeState arbre;
     MoteurVoix moteur;
     // Déclaré après le moteur : détruit le premier, son fil arrêté avant tout le reste.
-    brimela::reseau::Membre membre { "Ondrise", "plugin", "1.0.0" };
+    brimela::reseau::Membre membre;
 
     std::array<std::atomic<float>*, nombreParametres> valeursBrutes {};
     int latenceAnnoncee = 0;
+    std::atomic<bool> refusee { false };
+    // Le motif et sa propriété « pas » changent ensemble, à l'abri de la copie que fait la
+    // sauvegarde et de la préparation qui relit et réécrit le motif ; jamais pris par processBlock,
+    // qui lit le motif du moteur sans verrou.
+    juce::CriticalSection verrouMotif;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndriseProcessor)
 };

@@ -123,6 +123,13 @@ juce::String texteDecibels (float v, int)
     return (v > 0.0f ? juce::String ("+") : signeMoins()) + avecVirgule (std::abs (v), 1);
 }
 
+juce::String texteAvecUnite (const juce::RangedAudioParameter& parametre)
+{
+    const auto texte = parametre.getCurrentValueAsText();
+    const auto unite = parametre.getLabel();
+    return unite.isEmpty() || texte.endsWith (unite) ? texte : texte + " " + unite;
+}
+
 float biaisFreqRing()
 {
     return (float) (std::log (0.5) / std::log ((300.0 - 20.0) / (2000.0 - 20.0)));
@@ -164,7 +171,7 @@ const std::array<DescriptionParametre, nombreParametres>& tableParametres()
             .controle ("Séquenceur", "Allume le séquenceur : la voix se coupe en rythme et suit les notes et les effets de chaque pas, calés sur le tempo du morceau."),
         choix (ids::vitesse, "Vitesse des pas", &Reglages::vitesse, { "1/4", "1/8", "1/16", "1/32" }, 2)
             .personnage (P::compare, ids::sequence)
-            .controle ("Vitesse des pas", "La longueur d'un pas : 1/4 = une noire, 1/16 = une double-croche\xe2\x80\xa6"),
+            .controle (nullptr, "La longueur d'un pas : 1/4 = une noire, 1/16 = une double-croche\xe2\x80\xa6"),
         interrupteur (ids::ternaire, "Ternaire", &Reglages::ternaire)
             .personnage (P::compare, ids::sequence)
             .controle ("Ternaire", "En triolets : trois pas là où il y en avait deux"),

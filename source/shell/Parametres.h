@@ -61,7 +61,7 @@ struct DescriptionParametre
     DansPersonnage personnage = DansPersonnage::non;
     const char* compareSi = nullptr;              // comparé seulement quand ce paramètre du personnage est engagé
 
-    const char* libelle = nullptr;                // UTF-8, dans la fenêtre
+    const char* libelle = nullptr;                // UTF-8, dans la fenêtre ; aucun pour un choix, dont les segments se lisent seuls
     const char* aide = nullptr;                   // UTF-8, bulle d'aide
     bool depuisZero = false;                      // l'arc du bouton part de zéro
 
@@ -91,6 +91,9 @@ juce::String texteDemiTons (float v, int longueurMax = 0);
 juce::String texteNote (float v, int longueurMax = 0);
 juce::String texteHertz (float v, int longueurMax = 0);
 juce::String texteDecibels (float v, int longueurMax = 0);
+
+// Le texte de la valeur courante, suivi de l'unité quand il ne la porte pas déjà (« 75 % », « +3,5 dB »).
+juce::String texteAvecUnite (const juce::RangedAudioParameter& parametre);
 
 // Le biais de freqRing : 300 Hz au milieu de la course.
 float biaisFreqRing();

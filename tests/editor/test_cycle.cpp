@@ -32,6 +32,12 @@ TEST (CycleDeVie, CentOuverturesPendantLeTraitement)
         }
     });
 
+    // Le fil audio a bien démarré avant les ouvertures, même sur une machine chargée.
+    const auto limite = juce::Time::getMillisecondCounter() + 30000;
+    while (blocs.load() == 0 && juce::Time::getMillisecondCounter() < limite)
+        std::this_thread::yield();
+    EXPECT_GT (blocs.load(), 0) << "le fil audio n'a pas démarré";
+
     for (int i = 0; i < 100; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editeur (processeur.createEditor());

@@ -146,52 +146,36 @@ TEST_F (AvecFenetre, TicMetLaGrilleAJour)
 
 namespace
 {
-    // Posé sur toute la fenêtre, il compte les peintures de ce qu'il recouvre.
-    struct Temoin : juce::Component
+    // Posé sur la fenêtre comme image en cache, il voit chaque demande de repeinture qui remonte
+    // jusqu'à elle (celles de ses contrôles comprises) et la laisse passer ; ce que le système de
+    // fenêtres peint de lui-même (exposition) n'en est pas une.
+    struct CompteurRepeintures : juce::CachedComponentImage
     {
-        Temoin() { setInterceptsMouseClicks (false, false); }
-        void paint (juce::Graphics&) override { ++peintures; }
-        int peintures = 0;
+        explicit CompteurRepeintures (juce::Component& c) : composant (c) {}
+
+        void paint (juce::Graphics& g) override        { composant.paintEntireComponent (g, false); }
+        bool invalidateAll() override                  { ++demandes; return true; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++demandes; return true; }
+        void releaseResources() override               {}
+
+        juce::Component& composant;
+        int demandes = 0;
     };
-
-    void laisserPasser (int ms)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    }
-
-    // Attend que l'affichage ait fini ses premières peintures (fenêtre montrée, exposée…) :
-    // sur une machine chargée, elles peuvent arriver bien après l'ouverture.
-    void attendreLeCalme (const Temoin& temoin)
-    {
-        for (int essai = 0; essai < 20; ++essai)
-        {
-            const auto avant = temoin.peintures;
-            laisserPasser (300);
-            if (temoin.peintures == avant && avant > 0)
-                return;
-        }
-    }
 }
 
-// Sans changement, le minuteur ne fait rien repeindre ; un vrai changement, si.
+// Sans changement, le minuteur ne demande aucune repeinture ; un vrai changement, si.
 TEST_F (AvecFenetre, MinuteurSansChangementNeRepeintRien)
 {
-    Temoin temoin;
-    temoin.setBounds (editeur->getLocalBounds());
-    editeur->addAndMakeVisible (temoin);
-    attendreLeCalme (temoin);
-    if (temoin.peintures == 0)
-        GTEST_SKIP() << "pas de serveur d'affichage : rien n'est jamais peint";
+    auto* compteur = new CompteurRepeintures (*editeur);
+    editeur->setCachedComponentImage (compteur);
+    compteur->demandes = 0;   // la pose elle-même invalide tout
 
-    temoin.peintures = 0;
     for (int i = 0; i < 2 * OndriseEditor::ticksParSondage; ++i)
         editeur->timerCallback();
-    laisserPasser (300);
-    EXPECT_EQ (temoin.peintures, 0);
+    EXPECT_EQ (compteur->demandes, 0);
 
     regler (ids::longueur, 8.0f);
     editeur->timerCallback();
-    laisserPasser (300);
-    EXPECT_GT (temoin.peintures, 0);
-    editeur->removeChildComponent (&temoin);
+    EXPECT_GT (compteur->demandes, 0);
+    editeur->setCachedComponentImage (nullptr);
 }

@@ -158,7 +158,9 @@ TEST_F (AvecFenetre, SansDessinNeDessineRien)
 TEST (Polices, TousLesCaracteresExistent)
 {
     if (juce::Font::findAllTypefaceNames().contains ("Inter"))
+    {
         EXPECT_EQ (polices::sans (12.0f, false).getTypefaceName(), "Inter");
+    }
     if (juce::Font::findAllTypefaceNames().contains ("Inter"))
     {
         // Une fenêtre ouverte, le texte du framework (bulles d'aide) prend aussi Inter.
@@ -167,7 +169,9 @@ TEST (Polices, TousLesCaracteresExistent)
         EXPECT_EQ (juce::Font (13.0f).getTypefacePtr()->getName(), "Inter");
     }
     if (juce::Font::findAllTypefaceNames().contains ("JetBrains Mono"))
+    {
         EXPECT_EQ (polices::mono (11.0f, false).getTypefaceName(), "JetBrains Mono");
+    }
 
     juce::StringArray tous {
         textes::aideGrille(), textes::description(),

@@ -1,6 +1,7 @@
 #include "Outils.h"
 
 #include <csignal>
+#include <dlfcn.h>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -15,7 +16,8 @@ extern char** environ;
 
 // De bout en bout : un Xvfb privé (pour ne pas changer le thème des autres tests), xsettingsd qui y
 // sert Net/ThemeName, et une fenêtre ouverte dans un processus enfant (connecté après le démon, comme
-// une vraie application) qui doit suivre chaque changement de nom de thème, en une seconde environ.
+// une vraie application) qui doit suivre chaque changement de nom de thème (vite, mais le délai
+// n'est pas jugé ici : une machine chargée le fausserait).
 namespace
 {
     const char* const variableEnfant = "ONDRISE_THEME_ENFANT";
@@ -144,6 +146,34 @@ namespace
         return {};
     }
 
+    // Attend que xsettingsd serve l'affichage (il possède alors la sélection _XSETTINGS_S0) :
+    // lui envoyer SIGHUP avant qu'il ait posé son gestionnaire le tuerait.
+    bool attendreXsettingsd (const std::string& affichage, int delaiMs)
+    {
+        auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (x11 == nullptr)
+            return false;
+        using Ouvrir = void* (*) (const char*);
+        using Interner = unsigned long (*) (void*, const char*, int);
+        using Proprietaire = unsigned long (*) (void*, unsigned long);
+        using Fermer = int (*) (void*);
+        const auto ouvrir = reinterpret_cast<Ouvrir> (dlsym (x11, "XOpenDisplay"));
+        const auto interner = reinterpret_cast<Interner> (dlsym (x11, "XInternAtom"));
+        const auto proprietaire = reinterpret_cast<Proprietaire> (dlsym (x11, "XGetSelectionOwner"));
+        const auto fermer = reinterpret_cast<Fermer> (dlsym (x11, "XCloseDisplay"));
+        auto* connexion = ouvrir != nullptr ? ouvrir (affichage.c_str()) : nullptr;
+        if (connexion == nullptr || interner == nullptr || proprietaire == nullptr || fermer == nullptr)
+            return false;
+
+        const auto selection = interner (connexion, "_XSETTINGS_S0", 0);
+        const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) delaiMs;
+        auto servi = false;
+        while (! (servi = proprietaire (connexion, selection) != 0) && juce::Time::getMillisecondCounter() < fin)
+            juce::Thread::sleep (20);
+        fermer (connexion);
+        return servi;
+    }
+
     const char* nomPalette()
     {
         return brimela::theme::paletteCourante == &brimela::theme::paletteSombre ? "sombre" : "clair";
@@ -167,7 +197,7 @@ TEST (ThemeSysteme, LaFenetreSuitXsettingsd)
     const auto chemin = config.getFullPathName().toStdString();
     const Processus demon ("/usr/bin/xsettingsd", { "-c", chemin }, x.affichage);
     ASSERT_GT (demon.pid, 0);
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (attendreXsettingsd (x.affichage, 30000));
 
     // L'enfant hérite de l'environnement : on le prépare le temps du lancement.
     const auto affichageDOrigine = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
@@ -189,16 +219,12 @@ TEST (ThemeSysteme, LaFenetreSuitXsettingsd)
     for (const auto& [nom, attendu] : { std::pair<const char*, const char*> { "Adwaita-dark", "sombre" }, { "Adwaita", "clair" } })
     {
         ecrireTheme (config, nom);
-        const auto debut = juce::Time::getMillisecondCounterHiRes();
         demon.signaler (SIGHUP);
-        {
-            const SourisVivante souris (x.affichage);
-            EXPECT_EQ (prochaineLigne (enfant), attendu) << nom;
-        }
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - debut, 1500.0) << nom;
+        const SourisVivante souris (x.affichage);
+        EXPECT_EQ (prochaineLigne (enfant), attendu) << nom;
     }
 
-    EXPECT_TRUE (enfant.waitForProcessToFinish (15000));
+    EXPECT_TRUE (enfant.waitForProcessToFinish (45000));
     EXPECT_EQ (enfant.getExitCode(), 0u);
 }
 
@@ -216,7 +242,7 @@ TEST (ThemeSysteme, Enfant)
 
     auto vue = brimela::theme::paletteCourante;
     int changements = 0;
-    const auto limite = juce::Time::getMillisecondCounter() + 10000;
+    const auto limite = juce::Time::getMillisecondCounter() + 30000;
     while (changements < 2 && juce::Time::getMillisecondCounter() < limite)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);

@@ -1,6 +1,6 @@
 #include "Essai.h"
 
-#include "network/Chef.h"
+#include "Chef.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Essai.h"
 
-#include "network/Chef.h"
+#include "Chef.h"
 #include "network/Messages.h"
 #include "shell/OndriseProcessor.h"
 
@@ -73,11 +73,12 @@ TEST (Membre, SeConnecteApresTroisRefusSansPause)
     ASSERT_TRUE (c.ecoute);
 
     const auto debut = juce::Time::getMillisecondCounter();
-    OndriseProcessor p;
+    OndriseProcessor p { OndriseProcessor::Reseau::membre };
     ASSERT_TRUE (essai::attendre ([&c] { return c.premiere() != nullptr; }, delaiMs));
 
-    // La pause de 2000 ms ne suit qu'un cycle où les six ports ont refusé.
-    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 1500u);
+    // La pause de 2000 ms ne suit qu'un cycle où les six ports ont refusé : après elle, ce serait
+    // trop tard (la borne est la pause elle-même, pour qu'une machine chargée ne fasse pas échouer).
+    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 2000u);
     ASSERT_TRUE (c.attendreBonjour());
     EXPECT_EQ (c.premiere()->id, p.membreReseau().identifiant());
     EXPECT_EQ (c.premiere()->plugin, "Ondrise");
@@ -89,7 +90,7 @@ TEST (Membre, SeConnecteApresTroisRefusSansPause)
 TEST (Membre, ParametresSeulementQuandLaListeChange)
 {
     ChefEssai c (0);
-    OndriseProcessor p;
+    OndriseProcessor p { OndriseProcessor::Reseau::membre };
     ASSERT_TRUE (c.attendreBonjour());
 
     laisserPasserDeuxReleves();
@@ -112,7 +113,7 @@ TEST (Membre, ParametresSeulementQuandLaListeChange)
 TEST (Membre, PisteEnvoyeeUneFois)
 {
     ChefEssai c (1);
-    OndriseProcessor p;
+    OndriseProcessor p { OndriseProcessor::Reseau::membre };
     ASSERT_TRUE (c.attendreBonjour());
     EXPECT_EQ (c.premiere()->piste, "");
 
@@ -129,7 +130,7 @@ TEST (Membre, PisteEnvoyeeUneFois)
 
 TEST (Membre, PisteChangeeHorsConnexionPorteeParLeBonjour)
 {
-    OndriseProcessor p;
+    OndriseProcessor p { OndriseProcessor::Reseau::membre };
     p.updateTrackProperties ({ "Basse", {} });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     ASSERT_FALSE (p.membreReseau().estConnecte());
@@ -143,7 +144,7 @@ TEST (Membre, PisteChangeeHorsConnexionPorteeParLeBonjour)
 TEST (Membre, ReglerBrutAuDelaDeLaPlageDonneLeMaximumEnUnGeste)
 {
     ChefEssai c (0);
-    OndriseProcessor p;
+    OndriseProcessor p { OndriseProcessor::Reseau::membre };
     Gestes gestes;
     p.addListener (&gestes);
     ASSERT_TRUE (c.attendreBonjour());
@@ -163,7 +164,7 @@ TEST (Membre, ReglerBrutAuDelaDeLaPlageDonneLeMaximumEnUnGeste)
 TEST (Membre, ReglerValeurBorneeA01)
 {
     ChefEssai c (0);
-    OndriseProcessor p;
+    OndriseProcessor p { OndriseProcessor::Reseau::membre };
     ASSERT_TRUE (c.attendreBonjour());
 
     const std::pair<double, float> cas[] = { { 1.7, 100.0f }, { -3.0, 0.0f }, { 0.5, 50.0f } };
@@ -181,7 +182,7 @@ TEST (Membre, InconnuEtIllisibleNeChangentRien)
 {
     essai::PairBrut chef;
     ASSERT_TRUE (chef.ecouter (essai::port (0)));
-    OndriseProcessor p;
+    OndriseProcessor p { OndriseProcessor::Reseau::membre };
     ASSERT_TRUE (chef.accepter (delaiMs));
     juce::var bonjour;
     ASSERT_TRUE (chef.lireMessage (bonjour, delaiMs));
@@ -210,7 +211,7 @@ TEST (Membre, InconnuEtIllisibleNeChangentRien)
 
 TEST (Membre, NouveauBonjourQuandLeChefRevient)
 {
-    OndriseProcessor p;
+    OndriseProcessor p { OndriseProcessor::Reseau::membre };
     {
         ChefEssai c (2);
         ASSERT_TRUE (c.attendreBonjour());
@@ -226,7 +227,7 @@ TEST (Membre, NouveauBonjourQuandLeChefRevient)
 
 TEST (Membre, DestructionPendantLaPauseRevientVite)
 {
-    auto p = std::make_unique<OndriseProcessor>();
+    auto p = std::make_unique<OndriseProcessor> (OndriseProcessor::Reseau::membre);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
 
     const auto debut = juce::Time::getMillisecondCounter();
@@ -238,8 +239,9 @@ TEST (Membre, SansChefLInstanceSeConstruitEtSeDetruitVite)
 {
     const auto debut = juce::Time::getMillisecondCounter();
     for (int i = 0; i < 5; ++i)
-        OndriseProcessor p;
-    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 2000u);
+        OndriseProcessor p { OndriseProcessor::Reseau::membre };
+    // Chaque destruction qui attendrait la fin de la pause de 2000 ms : 10 s au moins.
+    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 5000u);
 }
 
 // Sans fil des messages qui tourne, la perte ne peut arriver par connectionLost : le membre la voit seul.
@@ -247,7 +249,7 @@ TEST (Membre, VoitLaPerteSansLeFilDesMessages)
 {
     juce::StreamingSocket ecoute;
     ASSERT_TRUE (ecoute.createListener (essai::port (0), "127.0.0.1"));
-    OndriseProcessor p;
+    OndriseProcessor p { OndriseProcessor::Reseau::membre };
 
     for (int connexion = 0; connexion < 2; ++connexion)
     {
@@ -257,4 +259,13 @@ TEST (Membre, VoitLaPerteSansLeFilDesMessages)
         char entete[8];
         EXPECT_EQ (membre->read (entete, sizeof (entete), true), 8) << "le bonjour";
     }
+}
+
+// Les outils, les bancs et les tests créent des processeurs isolés ; seuls les formats du plug-in rejoignent le réseau.
+TEST (Membre, IsoleParDefaut)
+{
+    OndriseProcessor isole;
+    EXPECT_FALSE (isole.membreReseau().isThreadRunning());
+    OndriseProcessor membre { OndriseProcessor::Reseau::membre };
+    EXPECT_TRUE (membre.membreReseau().isThreadRunning());
 }

@@ -171,11 +171,11 @@ TEST (EntreeParametre, UniteJamaisDoublee)
 
 TEST (EntreeParametre, NomCoupeA40Caracteres)
 {
-    const auto nom = utf8 ("Fréquence très longue de l'anneau modulé à l'infini et au-delà");
-    juce::AudioParameterFloat long_ ({ "long", 1 }, nom, { 0.0f, 1.0f }, 0.0f);
-    const auto recu = entreeParametre (long_, 2).getProperty ("nom", {}).toString();
+    EntreeParametre e;
+    e.nom = utf8 ("Fréquence très longue de l'anneau modulé à l'infini et au-delà");
+    const auto recu = versMessage (e).getProperty ("nom", {}).toString();
     EXPECT_EQ (recu.length(), longueurNomMax);
-    EXPECT_EQ (recu, nom.substring (0, longueurNomMax));
+    EXPECT_EQ (recu, e.nom.substring (0, longueurNomMax));
 }
 
 TEST (EntreeParametre, BrutEtPasParNature)

@@ -1,6 +1,6 @@
 #include "Essai.h"
 
-#include "network/Chef.h"
+#include "Chef.h"
 #include "shell/OndriseProcessor.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +127,7 @@ TEST (MembreServi, UnChefMalveillantEstQuitteEtLeMembreRevient)
 {
     essai::PairBrut chef;
     ASSERT_TRUE (chef.ecouter (essai::port (2)));
-    OndriseProcessor p;
+    OndriseProcessor p { OndriseProcessor::Reseau::membre };
 
     for (const auto& envoi : envoisQuiCoupent())
     {
@@ -149,18 +149,18 @@ TEST (MembreServi, UnChefMuetNeBloqueNiLeMembreNiSaDestruction)
 {
     essai::PairBrut chef;
     ASSERT_TRUE (chef.ecouter (essai::port (3)));
-    auto p = std::make_unique<OndriseProcessor>();
+    auto p = std::make_unique<OndriseProcessor> (OndriseProcessor::Reseau::membre);
     ASSERT_TRUE (chef.accepter (delaiMs));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_TRUE (p->membreReseau().estConnecte());
+    EXPECT_TRUE (essai::attendre ([&p] { return p->membreReseau().estConnecte(); }, delaiMs));
 
     p->updateTrackProperties ({ "Voix", {} });
     auto* pitch = p->parametres().getParameter ("pitch");
     pitch->setValueNotifyingHost (0.75f);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
 
+    // Bloqué, il attendrait l'arrêt borné des fils (3 et 4 s) ou pour toujours.
     const auto debut = juce::Time::getMillisecondCounter();
     p.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 1000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 2500u);
     EXPECT_TRUE (chef.fermeParLautre (delaiMs));
 }

@@ -208,7 +208,7 @@ TEST (Etat, BlocsAbimesAuHasard)
             {
                 case 0: octets[ou] = (uint8_t) hasard(); break;
                 case 1: octets[ou] ^= (uint8_t) (1u << (hasard() % 8)); break;
-                case 2: octets[ou] = "<>\"=;,-0123456789 /"[hasard() % 19]; break;
+                case 2: octets[ou] = (uint8_t) "<>\"=;,-0123456789 /"[hasard() % 19]; break;
                 default: bloc.setSize (std::max<size_t> (1, ou)); break;
             }
             octets = static_cast<uint8_t*> (bloc.getData());

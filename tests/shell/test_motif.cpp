@@ -80,7 +80,9 @@ TEST (Motif, TextesAcceptesEtRefuses)
         Motif m = motifTemoin();
         EXPECT_EQ (texteEnMotif (texte, m), succes) << texte;
         if (! succes)
+        {
             EXPECT_EQ (m, motifTemoin()) << "un échec doit laisser la sortie intacte : " << texte;
+        }
     }
 }
 

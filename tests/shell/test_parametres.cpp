@@ -188,7 +188,7 @@ TEST (Parametres, ControlesDeLaFenetre)
     for (const auto& d : tableParametres())
     {
         SCOPED_TRACE (d.id);
-        ASSERT_NE (d.libelle, nullptr);
+        EXPECT_EQ (d.libelle == nullptr, d.genre == Genre::choix);
         ASSERT_NE (d.aide, nullptr);
         EXPECT_TRUE (juce::String::fromUTF8 (d.aide).isNotEmpty());
         EXPECT_EQ (d.nombreChoix() > 0, d.genre == Genre::choix);

@@ -1,4 +1,4 @@
-#include "commun/Signaux.h"
+#include "commun/Rendu.h"
 #include "shell/OndriseProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -19,44 +19,11 @@ namespace
 
         juce::File ecrireWav (const juce::String& nom, int canaux, int longueur, double sampleRate = 44100.0)
         {
-            const auto fichier = dossier.getChildFile (nom);
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> ecrivain (
-                wav.createWriterFor (fichier.createOutputStream().release(), sampleRate, (unsigned) canaux, 32, {}, 0));
-            juce::AudioBuffer<float> buffer (canaux, longueur);
-            for (int c = 0; c < canaux; ++c)
-            {
-                const auto bruit = signaux::bruit (longueur, 10u + (unsigned) c);
-                buffer.copyFrom (c, 0, bruit.data(), longueur);
-            }
-            ecrivain->writeFromAudioSampleBuffer (buffer, 0, longueur);
-            return fichier;
+            return rendu::ecrireWav (dossier.getChildFile (nom), canaux, longueur, 10u, sampleRate);
         }
 
-        juce::AudioBuffer<float> lireWav (const juce::File& fichier)
-        {
-            juce::AudioFormatManager formats;
-            formats.registerBasicFormats();
-            std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (fichier));
-            if (lecteur == nullptr)
-                return {};
-            juce::AudioBuffer<float> buffer ((int) lecteur->numChannels, (int) lecteur->lengthInSamples);
-            lecteur->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-            return buffer;
-        }
-
-        int lancer (juce::StringArray args, juce::String* erreur = nullptr)
-        {
-            args.insert (0, ONDRISE_RENDER);
-            juce::ChildProcess processus;
-            if (! processus.start (args, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
-                return -1;
-            const auto texte = processus.readAllProcessOutput();
-            processus.waitForProcessToFinish (60000);
-            if (erreur != nullptr)
-                *erreur = texte;
-            return (int) processus.getExitCode();
-        }
+        static juce::AudioBuffer<float> lireWav (const juce::File& fichier) { return rendu::lireWav (fichier); }
+        static int lancer (juce::StringArray args, juce::String* erreur = nullptr) { return rendu::lancer (args, erreur); }
 
         juce::File dossier;
     };

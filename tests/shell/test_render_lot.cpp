@@ -1,4 +1,4 @@
-#include "commun/Signaux.h"
+#include "commun/Rendu.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -19,42 +19,11 @@ namespace
 
         juce::File ecrireWav (const juce::String& nom, int canaux, int longueur, unsigned graine)
         {
-            const auto fichier = dossier.getChildFile (nom);
-            fichier.getParentDirectory().createDirectory();
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> ecrivain (
-                wav.createWriterFor (fichier.createOutputStream().release(), 44100.0, (unsigned) canaux, 32, {}, 0));
-            juce::AudioBuffer<float> buffer (canaux, longueur);
-            for (int c = 0; c < canaux; ++c)
-                buffer.copyFrom (c, 0, signaux::bruit (longueur, graine + (unsigned) c).data(), longueur);
-            ecrivain->writeFromAudioSampleBuffer (buffer, 0, longueur);
-            return fichier;
+            return rendu::ecrireWav (dossier.getChildFile (nom), canaux, longueur, graine);
         }
 
-        static juce::AudioBuffer<float> lireWav (const juce::File& fichier)
-        {
-            juce::AudioFormatManager formats;
-            formats.registerBasicFormats();
-            std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (fichier));
-            if (lecteur == nullptr)
-                return {};
-            juce::AudioBuffer<float> buffer ((int) lecteur->numChannels, (int) lecteur->lengthInSamples);
-            lecteur->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-            return buffer;
-        }
-
-        static int lancer (juce::StringArray args, juce::String* sortie = nullptr)
-        {
-            args.insert (0, ONDRISE_RENDER);
-            juce::ChildProcess processus;
-            if (! processus.start (args, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
-                return -1;
-            const auto texte = processus.readAllProcessOutput();
-            processus.waitForProcessToFinish (120000);
-            if (sortie != nullptr)
-                *sortie = texte;
-            return (int) processus.getExitCode();
-        }
+        static juce::AudioBuffer<float> lireWav (const juce::File& fichier) { return rendu::lireWav (fichier); }
+        static int lancer (juce::StringArray args, juce::String* sortie = nullptr) { return rendu::lancer (args, sortie); }
 
         // mix 0 : la sortie est l'entrée fois le gain, sans dépendre du chemin spectral.
         const juce::StringArray reglages { "--param", "mix=0", "--param", "sortie=-6", "--bits", "32f" };

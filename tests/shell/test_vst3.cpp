@@ -1,3 +1,4 @@
+#include "Vst3.h"
 #include "commun/Signaux.h"
 #include "shell/OndriseProcessor.h"
 
@@ -5,19 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-    std::unique_ptr<juce::AudioPluginInstance> chargerVst3 (double sampleRate = 44100.0, int bloc = 512)
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, ONDRISE_VST3);
-        if (types.size() != 1)
-            return nullptr;
-        juce::String erreur;
-        return format.createInstanceFromDescription (*types[0], sampleRate, bloc, erreur);
-    }
-}
+#include <cmath>
 
 TEST (HoteVst3, ChargeLeModuleConstruit)
 {
@@ -47,10 +36,9 @@ TEST (HoteVst3, ParametresLatenceEtRetardExact)
         EXPECT_EQ (parametres[(int) i]->getName (100), juce::String::fromUTF8 (noms[i])) << i;
 
     instance->prepareToPlay (44100.0, 512);
-    // le module annonce sa latence à l'hôte de façon asynchrone
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_TRUE (attendreLHote ([&] { return instance->getLatencySamples() == 2048; }));
     const auto latence = instance->getLatencySamples();
-    EXPECT_EQ (latence, 2048);
+    ASSERT_EQ (latence, 2048);
 
     const auto longueur = 512 * 12;
     juce::AudioBuffer<float> buffer (2, longueur);
@@ -99,12 +87,16 @@ TEST (HoteVst3, EtatPasseDUneInstanceALAutre)
     juce::MemoryBlock etatA;
     a->getStateInformation (etatA);
     b->setStateInformation (etatA.getData(), (int) etatA.getSize());
-    // l'hôte apprend les nouvelles valeurs par le fil des messages
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-
     const auto& pa = a->getParameters();
     const auto& pb = b->getParameters();
     const auto& pl = local.getParameters();
+    EXPECT_TRUE (attendreLHote ([&]
+    {
+        for (int i = 0; i < pl.size(); ++i)
+            if (std::abs (pb[i]->getValue() - pl[i]->getValue()) > 1e-6f)
+                return false;
+        return true;
+    }));
     for (int i = 0; i < pl.size(); ++i)
     {
         EXPECT_FLOAT_EQ (pa[i]->getValue(), pl[i]->getValue()) << i;

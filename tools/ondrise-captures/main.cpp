@@ -2,7 +2,7 @@
 //   ondrise-captures [DOSSIER]    (par défaut docs/)
 // L'état montré est réaliste : le personnage « Arpège », séquenceur allumé, un pas en cours.
 
-#include "editor/Captures.h"
+#include "Captures.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

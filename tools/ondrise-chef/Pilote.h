@@ -1,6 +1,6 @@
 #pragma once
 
-#include "network/Chef.h"
+#include "Chef.h"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 
 #include "Diffusion.h"
 
-#include "network/Chef.h"
+#include "Chef.h"
 
 #include <map>
 #include <memory>

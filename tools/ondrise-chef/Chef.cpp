@@ -77,7 +77,14 @@ namespace brimela::reseau
         if (fiche.numero == 0)
             fiche.numero = prochainNumero++;
         fiche.vu = juce::Time::getMillisecondCounter();
+        remplirFiche (fiche, message);
 
+        if (surChangement)
+            surChangement();
+    }
+
+    void Chef::remplirFiche (FicheMembre& fiche, const juce::var& message)
+    {
         const auto texte = [&message] (const char* cle) { return message.getProperty (cle, {}).toString(); };
         const auto type = message.isObject() ? texte (messages::type) : juce::String();
 
@@ -97,9 +104,6 @@ namespace brimela::reseau
             fiche.piste = texte (messages::piste);
         else
             fiche.autre = message;
-
-        if (surChangement)
-            surChangement();
     }
 
     void Chef::retirer (Client& client)

@@ -1,6 +1,6 @@
 #include "Captures.h"
 
-#include "OndriseEditor.h"
+#include "editor/OndriseEditor.h"
 #include "shell/OndriseProcessor.h"
 
 namespace captures

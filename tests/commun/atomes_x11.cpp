@@ -36,7 +36,7 @@ namespace
                 auto* affichage = ouvrir (nullptr);
                 if (affichage == nullptr)
                     return;
-                ouvertes[2 * i] = affichage;
+                ouvertes[(size_t) (2 * i)] = affichage;
 
                 for (const auto* nom : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
                                          "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
@@ -45,7 +45,7 @@ namespace
 
                 usleep (pauseUs);
                 auto* gardienne = ouvrir (nullptr);
-                ouvertes[2 * i + 1] = gardienne;
+                ouvertes[(size_t) (2 * i + 1)] = gardienne;
                 if (gardienne != nullptr && interner (gardienne, "WM_PROTOCOLS", 1) != 0)
                     return;
             }

@@ -40,6 +40,8 @@ namespace brimela::reseau
         bool envoyer (Client* client, const juce::var& message);
 
         void traiterMessage (Client& client, const juce::var& message);
+        // Ce qu'un message reçu change à la fiche de son membre (tout message est accepté).
+        static void remplirFiche (FicheMembre& fiche, const juce::var& message);
         void retirer (Client& client);
 
     protected:

@@ -1,0 +1,17 @@
+# Une bibliothèque par dossier de source/, du bas vers le haut ; le plug-in (coquille, fenêtre,
+# thème) est dans Plugin.cmake.
+
+# Le moteur : le signal seul, sans interface ni réseau ; JUCE n'y paraît que derrière la partie
+# privée de la transformée, ses en-têtes n'en exposent rien.
+file(GLOB ONDRISE_SOURCES_MOTEUR CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/engine/*.cpp ${CMAKE_SOURCE_DIR}/source/engine/*.h)
+add_library(ondrise_moteur STATIC ${ONDRISE_SOURCES_MOTEUR})
+target_include_directories(ondrise_moteur PUBLIC ${CMAKE_SOURCE_DIR}/source)
+target_link_libraries(ondrise_moteur PRIVATE ondrise_juce_signal ${FFTW3F_THREADS} PkgConfig::FFTW3F)
+ondrise_avertissements(ondrise_moteur)
+
+# Le réseau des instances : trames, JSON, membre.
+file(GLOB ONDRISE_SOURCES_RESEAU CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/network/*.cpp ${CMAKE_SOURCE_DIR}/source/network/*.h)
+add_library(ondrise_reseau STATIC ${ONDRISE_SOURCES_RESEAU})
+target_include_directories(ondrise_reseau PUBLIC ${CMAKE_SOURCE_DIR}/source)
+target_link_libraries(ondrise_reseau PUBLIC ondrise_juce_evenements)
+ondrise_avertissements(ondrise_reseau)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+// Le module VST3 construit, chargé comme un hôte le charge (le format de JUCE).
+inline std::unique_ptr<juce::AudioPluginInstance> chargerVst3 (double sampleRate = 44100.0, int bloc = 512)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, ONDRISE_VST3);
+    if (types.size() != 1)
+        return nullptr;
+    juce::String erreur;
+    return format.createInstanceFromDescription (*types[0], sampleRate, bloc, erreur);
+}
+
+// Fait tourner le fil des messages jusqu'à ce que la condition tienne, au plus delaiMs : l'hôte
+// apprend la latence et les valeurs du module de façon asynchrone.
+inline bool attendreLHote (const std::function<bool()>& condition, int delaiMs = 10000)
+{
+    const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) delaiMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= fin)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}

@@ -1,0 +1,105 @@
+#include "commun/CompteurAllocations.h"
+#include "commun/CompteurVerrous.h"
+#include "commun/Signaux.h"
+#include "engine/Transformee.h"
+#include "shell/OndriseProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+// Le fil audio ne prend aucun verrou et n'attend personne : ni dans processBlock, quelle que soit la
+// combinaison d'effets, ni dans la paire de transformées que la construction embarque.
+
+TEST (TempsReel, LeCompteurVoitLesVerrousEtLesAttentes)
+{
+    if (! CompteurVerrous::disponible())
+        GTEST_SKIP() << "compteur indisponible sous sanitizer";
+
+    std::mutex m;
+    juce::CriticalSection section;
+    juce::SpinLock tourniquet;
+    juce::WaitableEvent evenement;
+    const CompteurVerrous compteur;
+    { const std::lock_guard<std::mutex> verrou (m); }
+    { const juce::ScopedLock verrou (section); }
+    { const juce::SpinLock::ScopedLockType verrou (tourniquet); }
+    evenement.wait (1);
+    EXPECT_GE (compteur.nombre(), 4u);
+}
+
+TEST (TempsReel, LaTransformeeEmbarqueeNePrendAucunVerrou)
+{
+    if (! CompteurVerrous::disponible())
+        GTEST_SKIP() << "compteur indisponible sous sanitizer";
+
+    Transformee t;
+    t.preparer (11, Transformee::Realisation::fftw);
+    ASSERT_EQ (t.realisation(), Transformee::Realisation::fftw) << "FFTW a refusé le plan";
+    std::vector<float> travail (2 * 2048, 0.25f);
+    const CompteurVerrous compteur;
+    for (int i = 0; i < 8; ++i)
+    {
+        t.avant (travail.data());
+        t.inverse (travail.data());
+    }
+    EXPECT_EQ (compteur.nombre(), 0u);
+}
+
+// Celle de JUCE, elle, prend un verrou à chaque transformée : le compteur la voit.
+TEST (TempsReel, LaFFTDeSecoursPrendUnVerrou)
+{
+    if (! CompteurVerrous::disponible())
+        GTEST_SKIP() << "compteur indisponible sous sanitizer";
+
+    Transformee t;
+    t.preparer (11, Transformee::Realisation::juce);
+    std::vector<float> travail (2 * 2048, 0.25f);
+    const CompteurVerrous compteur;
+    t.avant (travail.data());
+    EXPECT_GE (compteur.nombre(), 1u);
+}
+
+// Les huit étages allumés ou non (256 combinaisons), séquenceur avec notes, gate et bandes :
+// ni allocation ni verrou pendant les blocs, y compris ceux où un étage s'engage.
+TEST (TempsReel, ToutesLesCombinaisonsDEffets)
+{
+    if (! CompteurVerrous::disponible() || ! CompteurAllocations::disponible())
+        GTEST_SKIP() << "compteurs indisponibles sous sanitizer";
+
+    struct Effet { const char* id; float allume; };
+    const Effet effets[] = { { ids::pitch, 7.0f }, { ids::formant, -4.0f }, { ids::robot, 100.0f }, { ids::ring, 80.0f },
+                             { ids::drive, 70.0f }, { ids::crush, 60.0f }, { ids::eau, 75.0f }, { ids::sequence, 1.0f } };
+    constexpr int bloc = 256, blocsParCombinaison = 12;
+
+    OndriseProcessor p;
+    Motif motif {};
+    for (int k = 0; k < nombrePas; ++k)
+        motif[(size_t) k] = { k % 4 != 3, (k % 5) - 2, k % 3 };
+    p.reglerMotif (motif);
+    p.parametres().getParameter (ids::vitesse)->setValueNotifyingHost (1.0f);
+    p.prepareToPlay (48000.0, bloc);
+
+    const auto bruit = signaux::bruit (bloc * blocsParCombinaison, 5u);
+    juce::AudioBuffer<float> buffer (2, bloc);
+    juce::MidiBuffer midi;
+    for (unsigned combinaison = 0; combinaison < 256; ++combinaison)
+    {
+        for (size_t e = 0; e < std::size (effets); ++e)
+        {
+            auto* parametre = p.parametres().getParameter (effets[e].id);
+            parametre->setValueNotifyingHost (parametre->convertTo0to1 ((combinaison >> e) & 1u ? effets[e].allume : 0.0f));
+        }
+
+        const CompteurAllocations allocations;
+        const CompteurVerrous verrous;
+        for (int b = 0; b < blocsParCombinaison; ++b)
+        {
+            buffer.copyFrom (0, 0, bruit.data() + b * bloc, bloc);
+            buffer.copyFrom (1, 0, bruit.data() + b * bloc, bloc);
+            p.processBlock (buffer, midi);
+        }
+        ASSERT_EQ (allocations.nombre(), 0u) << "combinaison " << combinaison;
+        ASSERT_EQ (verrous.nombre(), 0u) << "combinaison " << combinaison;
+    }
+}
