@@ -128,7 +128,8 @@ namespace
     }
 
     // toujours : les trames calculées même au repos, comme avant que le moteur ne s'y mette.
-    void moteur (benchmark::State& etat, Reglages reglages, bool toujours = false)
+    // monoEnStereo : la première voix sur les deux canaux, comme une prise mono sur une piste stéréo.
+    void moteur (benchmark::State& etat, Reglages reglages, bool toujours = false, bool monoEnStereo = false)
     {
         const auto& x = entree();
         std::vector<std::vector<float>> tampon (2, std::vector<float> ((size_t) bloc));
@@ -146,7 +147,8 @@ namespace
             for (int i = 0; i + bloc <= longueur; i += bloc)
             {
                 std::copy (x[0].begin() + i, x[0].begin() + i + bloc, tampon[0].begin());
-                std::copy (x[1].begin() + i, x[1].begin() + i + bloc, tampon[1].begin());
+                const auto& droite = monoEnStereo ? x[0] : x[1];
+                std::copy (droite.begin() + i, droite.begin() + i + bloc, tampon[1].begin());
                 float* canaux[] = { tampon[0].data(), tampon[1].data() };
                 voix.traiter (canaux, 2, bloc, reglages, Transport {});
                 benchmark::DoNotOptimize (tampon[0].data());
@@ -223,6 +225,8 @@ BENCHMARK_CAPTURE (moteur, repos_trames_toujours, Reglages {}, true)
 BENCHMARK_CAPTURE (moteur, repos, Reglages {})
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE (moteur, pitch_plus7, reglages (7.0f, 0.0f, 0.0f))
+    ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE (moteur, pitch_plus7_mono_en_stereo, reglages (7.0f, 0.0f, 0.0f), false, true)
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE (moteur, pitch_moins7_formant_moins5, reglages (-7.0f, -5.0f, 0.0f))
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();

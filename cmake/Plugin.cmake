@@ -25,6 +25,10 @@ target_sources(Ondrise PRIVATE ${ONDRISE_SOURCES})
 target_include_directories(Ondrise PUBLIC ${CMAKE_SOURCE_DIR}/source)
 
 ondrise_compiler_modules(Ondrise ${ONDRISE_MODULES_PLUGIN})
+# Les utilitaires du client de plug-in, que juce_add_plugin compile ici : JUCE aussi, donc sans
+# avertissements (le JUCE de Debian y lance un #warning sur l'URI LV2).
+get_target_property(ONDRISE_SOURCES_CLIENT juce_audio_plugin_client_utils INTERFACE_SOURCES)
+set_source_files_properties(${ONDRISE_SOURCES_CLIENT} PROPERTIES COMPILE_OPTIONS $<IF:$<CXX_COMPILER_ID:MSVC>,/w,-w>)
 target_link_libraries(Ondrise PUBLIC ondrise_moteur ondrise_reseau)
 ondrise_avertissements(Ondrise)
 

@@ -18,6 +18,8 @@ namespace
     }
 }
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Jamais détruits : libFuzzer sort par exit(), après la destruction des statiques de JUCE.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -31,6 +32,17 @@ struct CanalSpectral
         pics.assign (cases, 0);
     }
 
+private:
+    // Tout ce que les trames écrivent, sauf les pics.
+    template <typename Canal>
+    static auto tableauxDesTrames (Canal& c) noexcept
+    {
+        return std::array { &c.anneauSortie, &c.reelPrecedent, &c.imaginairePrecedent, &c.reel, &c.imaginaire,
+                            &c.magnitude, &c.enveloppe, &c.blanchiment, &c.sortieReelle, &c.sortieImaginaire,
+                            &c.rotationPrecedente, &c.rotationCourante };
+    }
+
+public:
     // Tout à zéro sans rien allouer.
     void effacer() noexcept
     {
@@ -42,10 +54,18 @@ struct CanalSpectral
     // lit, reste tel quel.
     void oublierTrames() noexcept
     {
-        for (auto* tableau : { &anneauSortie, &reelPrecedent, &imaginairePrecedent, &reel, &imaginaire,
-                               &magnitude, &enveloppe, &blanchiment, &sortieReelle, &sortieImaginaire,
-                               &rotationPrecedente, &rotationCourante })
+        for (auto* tableau : tableauxDesTrames (*this))
             std::fill (tableau->begin(), tableau->end(), 0.0f);
         std::fill (pics.begin(), pics.end(), 0);
+    }
+
+    // Tout l'état des trames d'un canal de même taille, sans rien allouer ; l'anneau d'entrée reste.
+    void copierTrames (const CanalSpectral& source) noexcept
+    {
+        const auto ici = tableauxDesTrames (*this);
+        const auto la = tableauxDesTrames (source);
+        for (std::size_t t = 0; t < ici.size(); ++t)
+            std::copy (la[t]->begin(), la[t]->end(), ici[t]->begin());
+        std::copy (source.pics.begin(), source.pics.end(), pics.begin());
     }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -47,6 +48,7 @@ void CheminSpectral::reinitialiser() noexcept
     tramesActives = toujoursCalculer;
     porteuseActive = toujoursCalculer;
     tramesDepuisReprise = 0;
+    jumeaux = true;
 }
 
 void CheminSpectral::traiter (const CommandeSpectrale& k, const float* entree, const float* apresBande,
@@ -107,6 +109,7 @@ void CheminSpectral::reprendreLesTrames() noexcept
         canal.oublierTrames();
     tramesActives = true;
     tramesDepuisReprise = 0;
+    jumeaux = true;
 }
 
 void CheminSpectral::traiterTrame (const CommandeSpectrale& k, int numChannels) noexcept
@@ -119,6 +122,16 @@ void CheminSpectral::traiterTrame (const CommandeSpectrale& k, int numChannels) 
     if (k.lisse.robot > seuilEtage)
         decaleur.analyserPorteuse (porteuse.anneau(), positionAnneaux, (float) Porteuse::frequence (h + k.noteRobot));
 
-    for (int c = 0; c < numChannels; ++c)
-        decaleur.traiterCanal (canaux[(std::size_t) c], positionAnneaux, beta, phi, k.lisse.robot);
+    decaleur.traiterCanal (canaux[0], positionAnneaux, beta, phi, k.lisse.robot);
+    if (numChannels < 2)
+        return;
+
+    // Même état, même anneau d'entrée au bit près (−0 n'est pas +0 pour une arc tangente) : même
+    // trame. Sinon, les canaux divergent pour de bon jusqu'à la prochaine reprise.
+    jumeaux = jumeaux && std::memcmp (canaux[1].anneauEntree.data(), canaux[0].anneauEntree.data(),
+                                      sizeof (float) * (std::size_t) tailleTrame) == 0;
+    if (jumeaux)
+        canaux[1].copierTrames (canaux[0]);
+    else
+        decaleur.traiterCanal (canaux[1], positionAnneaux, beta, phi, k.lisse.robot);
 }

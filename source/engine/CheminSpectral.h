@@ -64,4 +64,8 @@ private:
     bool tramesActives = false;
     int tramesDepuisReprise = 0;
     bool porteuseActive = false;
+
+    // Vrai tant que les deux canaux ont toujours reçu les mêmes échantillons depuis la dernière
+    // reprise : une voix mono sur une piste stéréo. La trame du second est alors celle du premier.
+    bool jumeaux = true;
 };

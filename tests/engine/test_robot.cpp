@@ -289,3 +289,37 @@ TEST (CheminSpectral, RetourAuReposPuisReprise)
     EXPECT_NEAR (analyse::fondamental (y, 3 * 44100 + 22050, 16384, frequence, 60.0, 500.0),
                  150.0 * std::exp2 (7.0 / 12.0), 2.0);
 }
+
+// Une voix mono sur une piste stéréo : le second canal reprend la trame du premier au lieu de la
+// recalculer. Chaque canal sort pourtant au bit près ce que le moteur en mono en ferait, que les
+// canaux restent jumeaux ou qu'ils divergent en cours de route.
+TEST (CheminSpectral, CanauxJumeauxCommeEnMono)
+{
+    auto hauteur = Reglages {};
+    hauteur.pitch = 7.0f;
+    const auto voix = voixAvecSouffle (150.0, 2 * 44100);
+    auto divergente = voix;
+    for (size_t i = 44100; i < divergente.size(); ++i)
+        divergente[i] *= 0.5f;
+
+    for (const auto& second : { voix, divergente })
+    {
+        MoteurVoix stereo;
+        stereo.preparer (frequence, 2);
+        auto gauche = voix, droite = second;
+        for (int debut = 0; debut < (int) gauche.size(); debut += 512)
+        {
+            float* canaux[] = { gauche.data() + debut, droite.data() + debut };
+            stereo.traiter (canaux, 2, std::min (512, (int) gauche.size() - debut), hauteur, Transport {});
+        }
+
+        for (const auto& [sortie, entree] : { std::pair { &gauche, &voix }, std::pair { &droite, &second } })
+        {
+            MoteurVoix mono;
+            mono.preparer (frequence, 1);
+            const auto attendu = passer (mono, *entree, hauteur);
+            for (size_t i = 0; i < attendu.size(); ++i)
+                ASSERT_EQ ((*sortie)[i], attendu[i]) << "échantillon " << i;
+        }
+    }
+}
