@@ -38,8 +38,7 @@ target_compile_definitions(Ondrise INTERFACE
     $<FILTER:$<TARGET_PROPERTY:Ondrise,COMPILE_DEFINITIONS>,EXCLUDE,JucePlugin_Build_|JUCE_SHARED_CODE>)
 
 # Le JUCE de Debian remplace l'URI LV2 par le nom du produit (une URI relative) avant de lire
-# JuceLV2Defines.h : on la donne au compilateur, au code partagé aussi (sinon un #warning de Debian).
+# JuceLV2Defines.h : on la donne au compilateur.
 if(TARGET Ondrise_LV2)
     target_compile_definitions(Ondrise_LV2 PRIVATE JucePlugin_LV2URI="urn:brimela:ondrise")
-    target_compile_definitions(Ondrise PRIVATE JucePlugin_LV2URI="urn:brimela:ondrise")
 endif()
