@@ -88,6 +88,7 @@ TEST_F (Rendu, MauvaisesEntrees)
     const auto texte = dossier.getChildFile ("texte.wav");
     texte.replaceWithText ("ceci n'est pas du son");
     const auto troisCanaux = ecrireWav ("trois.wav", 3, 4000);
+    const auto tropLent = ecrireWav ("lent.wav", 1, 4000, 4000.0);
     const auto sortie = dossier.getChildFile ("sortie.wav");
     const auto e = entree.getFullPathName(), s = sortie.getFullPathName();
 
@@ -99,6 +100,7 @@ TEST_F (Rendu, MauvaisesEntrees)
         { { dossier.getChildFile ("absent.wav").getFullPathName(), "-o", s }, "introuvable" },
         { { texte.getFullPathName(), "-o", s }, "illisible" },
         { { troisCanaux.getFullPathName(), "-o", s }, "3" },
+        { { tropLent.getFullPathName(), "-o", s }, "8000" },
         { { e, "-o", e }, "entr" },
         { { e, "-o", s, "--bits", "8" }, "bits" },
         { { e }, "sortie" },
@@ -110,7 +112,7 @@ TEST_F (Rendu, MauvaisesEntrees)
         EXPECT_TRUE (message.contains (juce::String::fromUTF8 (indice))) << args.joinIntoString (" ") << " : " << message;
         EXPECT_FALSE (sortie.exists()) << args.joinIntoString (" ");
     }
-    EXPECT_EQ (dossier.getNumberOfChildFiles (juce::File::findFiles), 3) << "aucun fichier temporaire laissé";
+    EXPECT_EQ (dossier.getNumberOfChildFiles (juce::File::findFiles), 4) << "aucun fichier temporaire laissé";
     EXPECT_EQ (lireWav (entree).getNumSamples(), 4000) << "l'entrée est intacte";
 }
 

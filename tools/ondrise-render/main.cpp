@@ -330,6 +330,11 @@ namespace
             throw Erreur { "mono ou stéréo seulement, ce fichier a "_u + juce::String (canaux) + " canaux" };
         if (lecteur->lengthInSamples > std::numeric_limits<int>::max() / 2)
             throw Erreur { "fichier trop long" };
+        // Hors de la plage, le plug-in laisse passer le son sec : un rendu ne doit pas s'en contenter.
+        if (! OndriseProcessor::frequencePriseEnCharge (lecteur->sampleRate))
+            throw Erreur { juce::String (lecteur->sampleRate) + " Hz non pris en charge : de "_u
+                           + juce::String ((int) OndriseProcessor::frequenceMin) + juce::String::fromUTF8 (" à ")
+                           + juce::String ((int) OndriseProcessor::frequenceMax) + " Hz" };
 
         TeteDeLecture tete (o.tempo, o.arrete);
         tete.sampleRate = lecteur->sampleRate;
