@@ -1,5 +1,6 @@
 #include "Essai.h"
 
+#include "commun/Attente.h"
 #include "network/Ports.h"
 
 #include <cstdlib>
@@ -36,14 +37,7 @@ namespace essai
 
     bool attendre (const std::function<bool()>& condition, int delaiMs)
     {
-        const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) delaiMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() >= fin)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
+        return attendreCondition (condition, delaiMs);
     }
 
     juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> membres)

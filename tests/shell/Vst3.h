@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commun/Attente.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -17,16 +19,8 @@ inline std::unique_ptr<juce::AudioPluginInstance> chargerVst3 (double sampleRate
     return format.createInstanceFromDescription (*types[0], sampleRate, bloc, erreur);
 }
 
-// Fait tourner le fil des messages jusqu'à ce que la condition tienne, au plus delaiMs : l'hôte
-// apprend la latence et les valeurs du module de façon asynchrone.
+// L'hôte apprend la latence et les valeurs du module de façon asynchrone.
 inline bool attendreLHote (const std::function<bool()>& condition, int delaiMs = 10000)
 {
-    const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) delaiMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= fin)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
+    return attendreCondition (condition, delaiMs);
 }
