@@ -11,7 +11,15 @@ namespace
 {
     thread_local size_t allocations = 0;
     thread_local int actifs = 0;
+}
 
+CompteurAllocations::CompteurAllocations() noexcept : depart (allocations) { ++actifs; }
+CompteurAllocations::~CompteurAllocations() { --actifs; }
+size_t CompteurAllocations::nombre() const noexcept { return allocations - depart; }
+
+#if ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
+namespace
+{
     void* allouer (std::size_t taille)
     {
         if (actifs > 0)
@@ -46,11 +54,6 @@ namespace
     }
 }
 
-CompteurAllocations::CompteurAllocations() noexcept : depart (allocations) { ++actifs; }
-CompteurAllocations::~CompteurAllocations() { --actifs; }
-size_t CompteurAllocations::nombre() const noexcept { return allocations - depart; }
-
-#if ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
 bool CompteurAllocations::disponible() noexcept { return true; }
 
 void* operator new (std::size_t taille) { return allouer (taille); }
