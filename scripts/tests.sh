@@ -23,7 +23,7 @@ construire_avec() {
     local dossier="$1" sanitizer="$2"; shift 2
     local journal="$dossier.log"
     cmake -S . -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDRISE_SANITIZE="$sanitizer" \
-          -DONDRISE_BENCH=OFF > "$journal" 2>&1 || { cat "$journal"; exit 1; }
+          -DONDRISE_BENCH=OFF -DONDRISE_WERROR="$ONDRISE_WERROR" > "$journal" 2>&1 || { cat "$journal"; exit 1; }
     cmake --build "$dossier" -j"$(nproc)" --target "$@" >> "$journal" 2>&1 || { tail -n 80 "$journal"; exit 1; }
 }
 
