@@ -1,5 +1,6 @@
 #include "Decaleur.h"
 
+#include "ExpLog.h"
 #include "Lissage.h"
 
 #include <juce_core/juce_core.h>
@@ -37,7 +38,8 @@ void Decaleur::preparer (int ordre, double sampleRate, Transformee::Realisation 
     fenetre.resize (n);
     for (std::size_t i = 0; i < n; ++i)
         fenetre[i] = (float) (0.5 - 0.5 * std::cos (2.0 * M_PI * (double) i / (double) n));
-    travail.assign (2 * n, 0.0f);
+    signal.allouer (n);
+    spectre.allouer (n + 2);
     couleur.assign (n / 2 + 1, 0.0f);
 
     mesurerGain();
@@ -48,11 +50,11 @@ void Decaleur::preparer (int ordre, double sampleRate, Transformee::Realisation 
 // Le gain de l'aller-retour de la paire de transformées et la somme des fenêtres au carré.
 void Decaleur::mesurerGain()
 {
-    std::fill (travail.begin(), travail.end(), 0.0f);
-    travail[3] = 1.0f;
-    fft.avant (travail.data());
-    fft.inverse (travail.data());
-    const auto a = (double) travail[3];
+    std::fill (signal.begin(), signal.end(), 0.0f);
+    signal[3] = 1.0f;
+    fft.avant (signal.data(), spectre.data());
+    fft.inverse (spectre.data(), signal.data());
+    const auto a = (double) signal[3];
 
     double somme = 0.0;
     for (auto w : fenetre)
@@ -67,7 +69,7 @@ void Decaleur::mesurerGain()
 void Decaleur::fenetrer (const std::vector<float>& anneau, int p) noexcept
 {
     const auto n = tailleTrame;
-    auto* x = travail.data();
+    auto* x = signal.data();
     const auto premier = n - p;
     for (int i = 0; i < premier; ++i)
         x[i] = anneau[(std::size_t) (p + i)] * fenetre[(std::size_t) i];
@@ -78,8 +80,8 @@ void Decaleur::fenetrer (const std::vector<float>& anneau, int p) noexcept
 void Decaleur::analyserPorteuse (const std::vector<float>& anneau, int p, float f0) noexcept
 {
     fenetrer (anneau, p);
-    fft.avant (travail.data());
-    voixRobot.analyser (travail.data(), estimateur, f0);
+    fft.avant (signal.data(), spectre.data());
+    voixRobot.analyser (spectre.data(), estimateur, f0);
 }
 
 // Le spectre de la trame et sa magnitude ; celui de la trame précédente est gardé pour la
@@ -88,7 +90,7 @@ void Decaleur::analyser (CanalSpectral& canal) noexcept
 {
     std::swap (canal.reelPrecedent, canal.reel);
     std::swap (canal.imaginairePrecedent, canal.imaginaire);
-    const auto* x = travail.data();
+    const auto* x = spectre.data();
     for (int k = 0; k <= tailleTrame / 2; ++k)
     {
         const auto i = (std::size_t) k;
@@ -171,19 +173,24 @@ void Decaleur::colorer (CanalSpectral& canal, float phi) noexcept
 {
     const auto demi = tailleTrame / 2;
     const auto* enveloppe = canal.enveloppe.data();
+    auto* c = couleur.data();
+    auto* b = canal.blanchiment.data();
     if (phi == 1.0f)
     {
         for (int k = 0; k <= demi; ++k)
         {
-            couleur[(std::size_t) k] = std::exp (enveloppe[k]);
-            canal.blanchiment[(std::size_t) k] = 1.0f / couleur[(std::size_t) k];
+            c[k] = explog::exponentielle (enveloppe[k]);
+            b[k] = 1.0f / c[k];
         }
         return;
     }
+    // La lecture interpolée d'abord, les exponentielles ensuite : cette passe-là se vectorise.
+    for (int k = 0; k <= demi; ++k)
+        c[k] = lireEnveloppe (enveloppe, demi, (float) k / phi);
     for (int k = 0; k <= demi; ++k)
     {
-        couleur[(std::size_t) k] = std::exp (lireEnveloppe (enveloppe, demi, (float) k / phi));
-        canal.blanchiment[(std::size_t) k] = 1.0f / std::exp (enveloppe[k]);
+        c[k] = explog::exponentielle (c[k]);
+        b[k] = 1.0f / explog::exponentielle (enveloppe[k]);
     }
 }
 
@@ -191,10 +198,10 @@ void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi,
 {
     const auto n = tailleTrame;
     const auto cases = n / 2 + 1;
-    auto* x = travail.data();
+    auto* x = spectre.data();
 
     fenetrer (canal.anneauEntree, p);
-    fft.avant (x);
+    fft.avant (signal.data(), x);
     analyser (canal);
 
     estimateur.estimer (canal.magnitude.data(), canal.enveloppe.data(), 0.0f);
@@ -234,12 +241,13 @@ void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi,
     if (robot > seuilEtage)
         voixRobot.melanger (x, couleur.data(), E, robot);
 
-    fft.inverse (x);
+    auto* y = signal.data();
+    fft.inverse (x, y);
 
     auto* sortie = canal.anneauSortie.data();
     const auto premier = n - p;
     for (int i = 0; i < premier; ++i)
-        sortie[p + i] += x[i] * fenetre[(std::size_t) i] * gainOla;
+        sortie[p + i] += y[i] * fenetre[(std::size_t) i] * gainOla;
     for (int i = premier; i < n; ++i)
-        sortie[p + i - n] += x[i] * fenetre[(std::size_t) i] * gainOla;
+        sortie[p + i - n] += y[i] * fenetre[(std::size_t) i] * gainOla;
 }

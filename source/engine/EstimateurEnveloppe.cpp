@@ -1,5 +1,7 @@
 #include "EstimateurEnveloppe.h"
 
+#include "ExpLog.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -33,7 +35,8 @@ void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisati
     releve.assign (cases, 0.0f);
     tamponCepstre.assign (cases, 0.0f);
     tamponLisse.assign (cases, 0.0f);
-    tamponDemi.assign (n, 0.0f);
+    demiSignal.allouer (n / 2);
+    demiSpectre.allouer (n / 2 + 2);
 
     const auto m = tailleTrame / 2;
     cosinusTable.assign ((std::size_t) m / 2, 0.0f);
@@ -52,8 +55,9 @@ void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisati
 
     // L'aller-retour d'un spectre plat donne l'échelle à défaire (1/N pour une paire non normalisée).
     std::fill (tamponCepstre.begin(), tamponCepstre.end(), 1.0f);
-    cosinus (tamponCepstre.data(), tamponCepstre.data(), 1.0f);
-    cosinus (tamponCepstre.data(), tamponCepstre.data(), 1.0f);
+    const auto toutes = (int) cases;
+    cosinus (tamponCepstre.data(), tamponCepstre.data(), 1.0f, toutes, toutes);
+    cosinus (tamponCepstre.data(), tamponCepstre.data(), 1.0f, toutes, toutes);
     const auto b = (double) tamponCepstre[0];
     echelleCepstre = std::abs (b) > 1e-12 ? (float) (1.0 / b) : 1.0f;
     std::fill (tamponCepstre.begin(), tamponCepstre.end(), 0.0f);
@@ -62,10 +66,13 @@ void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisati
 // Transformée de Fourier de la suite paire x0, x1 … xM … x1 (M = N/2), non normalisée, fois
 // facteur : X_k = x0 + (−1)^k xM + 2 Σ x_j cos (π j k / M), pour k = 0..M. Repliement de la suite
 // sur une transformée réelle de M points (cosinus discret de type I). x et X peuvent se confondre.
-void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur) noexcept
+// x_j est nul pour j >= nonNuls, et seuls X_0 … X_(utiles − 1) servent : les termes nuls et les
+// sorties inutiles ne sont pas calculés, le reste l'est exactement comme pour la suite entière
+// (mêmes sommes partielles, dans le même ordre), au bit près.
+void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur, int nonNuls, int utiles) noexcept
 {
     const auto m = tailleTrame / 2;
-    auto* u = tamponDemi.data();
+    auto* u = demiSignal.data();
 
     u[0] = 0.5f * (x[0] + x[m]);
     u[m / 2] = x[m / 2];
@@ -78,55 +85,62 @@ void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur) noex
     }
 
     // Quatre sommes partielles indépendantes : la chaîne d'additions ne bride plus la boucle.
+    // Au-delà de nonNuls (s'il ne dépasse pas M/2), x_j et x_(M − j) sont nuls tous deux.
+    const auto finSomme = nonNuls <= m / 2 ? nonNuls : m / 2;
     const auto* cosinusJ = cosinusTable.data();
     double s0 = 0.5 * ((double) x[0] - (double) x[m]), s1 = 0.0, s2 = 0.0, s3 = 0.0;
     int j = 1;
-    for (; j + 3 < m / 2; j += 4)
+    for (; j + 3 < m / 2 && j < finSomme; j += 4)
     {
         s0 += (double) (cosinusJ[j] * (x[j] - x[m - j]));
         s1 += (double) (cosinusJ[j + 1] * (x[j + 1] - x[m - j - 1]));
         s2 += (double) (cosinusJ[j + 2] * (x[j + 2] - x[m - j - 2]));
         s3 += (double) (cosinusJ[j + 3] * (x[j + 3] - x[m - j - 3]));
     }
-    for (; j < m / 2; ++j)
+    for (; j < finSomme; ++j)
         s0 += (double) (cosinusJ[j] * (x[j] - x[m - j]));
 
-    demiTransformee.avant (u);
+    auto* U = demiSpectre.data();
+    demiTransformee.avant (u, U);
 
     // Rangs pairs : parties réelles ; rangs impairs : somme courante des parties imaginaires
     // (au signe de la convention e^(−i…) près), cumulée par blocs de quatre.
     const auto f = 2.0f * facteur;
     const auto fDouble = (double) f;
-    X[0] = f * u[0];
-    X[m] = f * u[m];
+    X[0] = f * U[0];
+    if (utiles > m)
+        X[m] = f * U[m];
     auto courant = (s0 + s1) + (s2 + s3);
     X[1] = (float) (fDouble * courant);
-    for (int k = 1; k < m / 2; ++k)
-        X[2 * k] = f * u[2 * k];
+    const auto finPaires = std::min (m / 2, (utiles + 1) / 2);
+    for (int k = 1; k < finPaires; ++k)
+        X[2 * k] = f * U[2 * k];
 
+    const auto finImpaires = std::min (m / 2, utiles / 2);
     int k = 1;
-    for (; k + 3 < m / 2; k += 4)
+    for (; k + 3 < m / 2 && k < finImpaires; k += 4)
     {
-        const auto a = (double) u[2 * k + 1];
-        const auto b = a + (double) u[2 * k + 3];
-        const auto c = b + (double) u[2 * k + 5];
-        const auto d = c + (double) u[2 * k + 7];
+        const auto a = (double) U[2 * k + 1];
+        const auto b = a + (double) U[2 * k + 3];
+        const auto c = b + (double) U[2 * k + 5];
+        const auto d = c + (double) U[2 * k + 7];
         X[2 * k + 1] = (float) (fDouble * (courant - a));
         X[2 * k + 3] = (float) (fDouble * (courant - b));
         X[2 * k + 5] = (float) (fDouble * (courant - c));
         X[2 * k + 7] = (float) (fDouble * (courant - d));
         courant -= d;
     }
-    for (; k < m / 2; ++k)
+    for (; k < finImpaires; ++k)
     {
-        courant -= (double) u[2 * k + 1];
+        courant -= (double) U[2 * k + 1];
         X[2 * k + 1] = (float) (fDouble * courant);
     }
 }
 
-void EstimateurEnveloppe::cepstre (const float* spectreLog) noexcept
+void EstimateurEnveloppe::cepstre (const float* spectreLog, int utiles) noexcept
 {
-    cosinus (spectreLog, tamponCepstre.data(), echelleCepstre);
+    const auto cases = tailleTrame / 2 + 1;
+    cosinus (spectreLog, tamponCepstre.data(), echelleCepstre, cases, utiles);
 }
 
 int EstimateurEnveloppe::choisirCoupure (float f0) const noexcept
@@ -170,7 +184,7 @@ void EstimateurEnveloppe::lisser (int coupureCepstre, float* sortie) noexcept
         l[q] = (q <= coupureCepstre ? 1.0f : raccord[(std::size_t) (q - coupureCepstre)]) * c[q];
     std::fill (l + fin, l + demi + 1, 0.0f);
 
-    cosinus (l, sortie, 1.0f);
+    cosinus (l, sortie, 1.0f, fin, demi + 1);
 }
 
 void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, float f0) noexcept
@@ -178,9 +192,12 @@ void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, fl
     const auto cases = tailleTrame / 2 + 1;
     auto* L = logSpectre.data();
     for (int k = 0; k < cases; ++k)
-        L[k] = std::log (std::max (plancherMagnitude, magnitudes[k]));
+    {
+        const auto m = magnitudes[k];
+        L[k] = explog::logarithme (m > plancherMagnitude ? m : plancherMagnitude);
+    }
 
-    cepstre (L);
+    cepstre (L, cases);
     derniereCoupure = choisirCoupure (f0);
     lisser (derniereCoupure, enveloppe);
 
@@ -197,7 +214,8 @@ void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, fl
 
         Vecteur::max (R, L, enveloppe, cases);
 
-        cepstre (R);
+        // Le lissage ne lira que le cepstre sous la coupure et son raccord.
+        cepstre (R, std::min (derniereCoupure + longueurTransition, cases));
         lisser (derniereCoupure, enveloppe);
         ++derniersRaffinements;
     }
