@@ -2,6 +2,7 @@
 
 #include "ExpLog.h"
 #include "Lissage.h"
+#include "Trigo.h"
 
 #include <juce_core/juce_core.h>
 
@@ -108,8 +109,8 @@ float Decaleur::frequenceVraie (const CanalSpectral& canal, int k) const noexcep
     const auto i = (std::size_t) k;
     const auto re = canal.reel[i], im = canal.imaginaire[i];
     const auto rp = canal.reelPrecedent[i], ip = canal.imaginairePrecedent[i];
-    const auto avance = rp == 0.0f && ip == 0.0f ? std::atan2 (im, re)
-                                                 : std::atan2 (im * rp - re * ip, re * rp + im * ip);
+    const auto avance = rp == 0.0f && ip == 0.0f ? trigo::arcTangente2 (im, re)
+                                                 : trigo::arcTangente2 (im * rp - re * ip, re * rp + im * ip);
     return (float) k + replier (avance - (float) k * pasPhase) / pasPhase;
 }
 
@@ -153,7 +154,8 @@ void Decaleur::deplacerRegions (CanalSpectral& canal, int nbPics, float beta) no
         // Magnitude blanchie puis recolorée, phase d'analyse tournée de θ : le produit complexe
         // du spectre d'analyse par exp (iθ), mis à l'échelle de l'enveloppe lue à la destination.
         const auto theta = replier (decalage * pasPhase + canal.rotationPrecedente[(std::size_t) cible]);
-        const auto c = std::cos (theta), s = std::sin (theta);
+        float s, c;
+        trigo::sinusCosinus (theta, s, c);
         for (int k = std::max (bas, -l); k <= std::min (haut, demi - l); ++k)
         {
             const auto i = (std::size_t) k;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace
 {
     constexpr float plancherMagnitude = 1e-9f;
@@ -84,19 +86,26 @@ void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur, int 
         u[m - j] = somme + sinusTable[(std::size_t) j] * difference;
     }
 
-    // Quatre sommes partielles indépendantes : la chaîne d'additions ne bride plus la boucle.
-    // Au-delà de nonNuls (s'il ne dépasse pas M/2), x_j et x_(M − j) sont nuls tous deux.
+    // Quatre sommes partielles indépendantes, s0 s1 et s2 s3 par paires de doubles en SSE2 : le
+    // terme j va dans la somme (j − 1) mod 4, chaque produit est arrondi en flottant, comme en
+    // scalaire. Au-delà de nonNuls (s'il ne dépasse pas M/2), x_j et x_(M − j) sont nuls tous deux.
     const auto finSomme = nonNuls <= m / 2 ? nonNuls : m / 2;
     const auto* cosinusJ = cosinusTable.data();
-    double s0 = 0.5 * ((double) x[0] - (double) x[m]), s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    auto s01 = _mm_set_pd (0.0, 0.5 * ((double) x[0] - (double) x[m]));
+    auto s23 = _mm_setzero_pd();
     int j = 1;
     for (; j + 3 < m / 2 && j < finSomme; j += 4)
     {
-        s0 += (double) (cosinusJ[j] * (x[j] - x[m - j]));
-        s1 += (double) (cosinusJ[j + 1] * (x[j + 1] - x[m - j - 1]));
-        s2 += (double) (cosinusJ[j + 2] * (x[j + 2] - x[m - j - 2]));
-        s3 += (double) (cosinusJ[j + 3] * (x[j + 3] - x[m - j - 3]));
+        const auto haut = _mm_loadu_ps (x + m - j - 3);
+        const auto miroir = _mm_shuffle_ps (haut, haut, _MM_SHUFFLE (0, 1, 2, 3));
+        const auto p = _mm_mul_ps (_mm_loadu_ps (cosinusJ + j), _mm_sub_ps (_mm_loadu_ps (x + j), miroir));
+        s01 = _mm_add_pd (s01, _mm_cvtps_pd (p));
+        s23 = _mm_add_pd (s23, _mm_cvtps_pd (_mm_movehl_ps (p, p)));
     }
+    auto s0 = _mm_cvtsd_f64 (s01);
+    const auto s1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s01, s01));
+    const auto s2 = _mm_cvtsd_f64 (s23);
+    const auto s3 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s23, s23));
     for (; j < finSomme; ++j)
         s0 += (double) (cosinusJ[j] * (x[j] - x[m - j]));
 
