@@ -196,6 +196,30 @@ void EstimateurEnveloppe::lisser (int coupureCepstre, float* sortie) noexcept
     cosinus (l, sortie, 1.0f, fin, demi + 1);
 }
 
+// En une passe SSE2, ce qui revient à chaque raffinement : R = max (L, enveloppe), et le plus
+// grand dépassement de L au-dessus de l'enveloppe (un maximum est exact : même valeur qu'en trois
+// passes).
+float EstimateurEnveloppe::releverVersLesPics (const float* L, const float* enveloppe, float* R, int cases) noexcept
+{
+    auto plusGrand = _mm_set1_ps (-HUGE_VALF);
+    int k = 0;
+    for (; k + 3 < cases; k += 4)
+    {
+        const auto l = _mm_loadu_ps (L + k), e = _mm_loadu_ps (enveloppe + k);
+        plusGrand = _mm_max_ps (plusGrand, _mm_sub_ps (l, e));
+        _mm_storeu_ps (R + k, _mm_max_ps (l, e));
+    }
+    float quatre[4];
+    _mm_storeu_ps (quatre, plusGrand);
+    auto ecart = std::max (std::max (quatre[0], quatre[1]), std::max (quatre[2], quatre[3]));
+    for (; k < cases; ++k)
+    {
+        ecart = std::max (ecart, L[k] - enveloppe[k]);
+        R[k] = std::max (L[k], enveloppe[k]);
+    }
+    return ecart;
+}
+
 void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, float f0) noexcept
 {
     const auto cases = tailleTrame / 2 + 1;
@@ -210,18 +234,13 @@ void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, fl
     derniereCoupure = choisirCoupure (f0);
     lisser (derniereCoupure, enveloppe);
 
-    // En opérations vectorielles : ces deux passes reviennent à chaque raffinement.
-    using Vecteur = juce::FloatVectorOperations;
     auto* R = releve.data();
     derniersRaffinements = 0;
     while (derniersRaffinements < raffinementsMax)
     {
-        Vecteur::subtract (R, L, enveloppe, cases);
-        const auto ecart = std::max (0.0f, Vecteur::findMaximum (R, cases));
+        const auto ecart = std::max (0.0f, releverVersLesPics (L, enveloppe, R, cases));
         if (ecart < ecartAdmis)
             return;
-
-        Vecteur::max (R, L, enveloppe, cases);
 
         // Le lissage ne lira que le cepstre sous la coupure et son raccord.
         cepstre (R, std::min (derniereCoupure + longueurTransition, cases));

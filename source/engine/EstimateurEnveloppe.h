@@ -36,6 +36,7 @@ private:
     void cepstre (const float* logSpectre, int utiles) noexcept;
     int choisirCoupure (float f0) const noexcept;
     void lisser (int coupureCepstre, float* sortie) noexcept;
+    static float releverVersLesPics (const float* L, const float* enveloppe, float* R, int cases) noexcept;
 
     Transformee demiTransformee;
     int tailleTrame = 0;
