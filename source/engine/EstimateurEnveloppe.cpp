@@ -113,7 +113,7 @@ void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur, int 
     demiTransformee.avant (u, U);
 
     // Rangs pairs : parties réelles ; rangs impairs : somme courante des parties imaginaires
-    // (au signe de la convention e^(−i…) près), cumulée par blocs de quatre.
+    // (au signe de la convention e^(−i…) près).
     const auto f = 2.0f * facteur;
     const auto fDouble = (double) f;
     X[0] = f * U[0];
@@ -121,24 +121,33 @@ void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur, int 
         X[m] = f * U[m];
     auto courant = (s0 + s1) + (s2 + s3);
     X[1] = (float) (fDouble * courant);
+    // Par blocs de quatre cases en SSE2, paires et impaires rangées ensemble ; chaque valeur par
+    // les mêmes opérations qu'en scalaire (a, b = a + u3, c = b + u5, d = c + u7, en double).
     const auto finPaires = std::min (m / 2, (utiles + 1) / 2);
-    for (int k = 1; k < finPaires; ++k)
-        X[2 * k] = f * U[2 * k];
-
     const auto finImpaires = std::min (m / 2, utiles / 2);
+    const auto fPaires = _mm_set1_ps (f);
+    const auto fImpaires = _mm_set1_pd (fDouble);
+    auto courantV = _mm_set1_pd (courant);
     int k = 1;
     for (; k + 3 < m / 2 && k < finImpaires; k += 4)
     {
-        const auto a = (double) U[2 * k + 1];
-        const auto b = a + (double) U[2 * k + 3];
-        const auto c = b + (double) U[2 * k + 5];
-        const auto d = c + (double) U[2 * k + 7];
-        X[2 * k + 1] = (float) (fDouble * (courant - a));
-        X[2 * k + 3] = (float) (fDouble * (courant - b));
-        X[2 * k + 5] = (float) (fDouble * (courant - c));
-        X[2 * k + 7] = (float) (fDouble * (courant - d));
-        courant -= d;
+        const auto u0 = _mm_loadu_ps (U + 2 * k), u1 = _mm_loadu_ps (U + 2 * k + 4);
+        const auto paires = _mm_mul_ps (fPaires, _mm_shuffle_ps (u0, u1, _MM_SHUFFLE (2, 0, 2, 0)));
+        const auto impaires = _mm_shuffle_ps (u0, u1, _MM_SHUFFLE (3, 1, 3, 1));
+        const auto bas = _mm_cvtps_pd (impaires), haut = _mm_cvtps_pd (_mm_movehl_ps (impaires, impaires));
+        const auto ab = _mm_move_sd (_mm_add_pd (bas, _mm_unpacklo_pd (bas, bas)), bas);
+        const auto partiel = _mm_add_pd (_mm_unpackhi_pd (ab, ab), haut);
+        const auto cd = _mm_move_sd (_mm_add_pd (_mm_unpacklo_pd (partiel, partiel), haut), partiel);
+        const auto xab = _mm_cvtpd_ps (_mm_mul_pd (fImpaires, _mm_sub_pd (courantV, ab)));
+        const auto xcd = _mm_cvtpd_ps (_mm_mul_pd (fImpaires, _mm_sub_pd (courantV, cd)));
+        const auto sortiesImpaires = _mm_movelh_ps (xab, xcd);
+        _mm_storeu_ps (X + 2 * k, _mm_unpacklo_ps (paires, sortiesImpaires));
+        _mm_storeu_ps (X + 2 * k + 4, _mm_unpackhi_ps (paires, sortiesImpaires));
+        courantV = _mm_sub_pd (courantV, _mm_unpackhi_pd (cd, cd));
     }
+    courant = _mm_cvtsd_f64 (courantV);
+    for (int paire = k; paire < finPaires; ++paire)
+        X[2 * paire] = f * U[2 * paire];
     for (; k < finImpaires; ++k)
     {
         courant -= (double) U[2 * k + 1];
