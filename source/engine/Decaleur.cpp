@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace
 {
     constexpr float pi = juce::MathConstants<float>::pi;
@@ -16,6 +18,32 @@ namespace
     constexpr float seuilPicRelatif = 1e-4f;   // 80 dB sous la case la plus forte
     constexpr double seuilEnergie = 1e-20;
     constexpr float gainEnergieMin = 0.25f, gainEnergieMax = 4.0f;
+
+    // Σ re² + im² (im facultatif) en double, et le plus grand re si maximum est donné. Quatre sommes
+    // et quatre maxima partiels : une seule chaîne de 1025 additions bridait la boucle (le maximum
+    // ne dépend pas de l'ordre, la somme change à l'arrondi du double près).
+    double energie (const float* re, const float* im, int n, float* maximum) noexcept
+    {
+        double somme[4] = {};
+        float plusGrand[4] = {};
+        int k = 0;
+        for (; k + 3 < n; k += 4)
+            for (int j = 0; j < 4; ++j)
+            {
+                const auto a = (double) re[k + j], b = im != nullptr ? (double) im[k + j] : 0.0;
+                somme[j] += a * a + b * b;
+                plusGrand[j] = std::max (plusGrand[j], re[k + j]);
+            }
+        for (; k < n; ++k)
+        {
+            const auto a = (double) re[k], b = im != nullptr ? (double) im[k] : 0.0;
+            somme[0] += a * a + b * b;
+            plusGrand[0] = std::max (plusGrand[0], re[k]);
+        }
+        if (maximum != nullptr)
+            *maximum = std::max (std::max (plusGrand[0], plusGrand[1]), std::max (plusGrand[2], plusGrand[3]));
+        return (somme[0] + somme[1]) + (somme[2] + somme[3]);
+    }
 
     // Ramène une phase dans −π..π (par la partie entière : un reste flottant coûte bien plus).
     float replier (float x) noexcept
@@ -121,7 +149,24 @@ int Decaleur::trouverPics (CanalSpectral& canal, float maximum) const noexcept
     const auto* m = canal.magnitude.data();
     const auto seuil = maximum * seuilPicRelatif;
     auto nbPics = 0;
-    for (int k = 2; k <= tailleTrame / 2 - 2; ++k)
+    const auto dernier = tailleTrame / 2 - 2;
+
+    // Quatre cases à la fois en SSE2 : la plupart ne sont pas des pics, le masque les saute d'un coup.
+    const auto seuils = _mm_set1_ps (seuil);
+    int k = 2;
+    for (; k + 3 <= dernier; k += 4)
+    {
+        const auto c = _mm_loadu_ps (m + k);
+        const auto bas = _mm_and_ps (_mm_cmpgt_ps (c, _mm_loadu_ps (m + k - 1)), _mm_cmpgt_ps (c, _mm_loadu_ps (m + k - 2)));
+        const auto haut = _mm_and_ps (_mm_cmpge_ps (c, _mm_loadu_ps (m + k + 1)), _mm_cmpge_ps (c, _mm_loadu_ps (m + k + 2)));
+        auto masque = (unsigned) _mm_movemask_ps (_mm_and_ps (_mm_cmpgt_ps (c, seuils), _mm_and_ps (bas, haut)));
+        while (masque != 0)
+        {
+            canal.pics[(std::size_t) nbPics++] = k + __builtin_ctz (masque);
+            masque &= masque - 1;
+        }
+    }
+    for (; k <= dernier; ++k)
         if (m[k] > seuil && m[k] > m[k - 1] && m[k] >= m[k + 1] && m[k] > m[k - 2] && m[k] >= m[k + 2])
             canal.pics[(std::size_t) nbPics++] = k;
     return nbPics;
@@ -213,23 +258,13 @@ void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi,
     std::fill (canal.sortieImaginaire.begin(), canal.sortieImaginaire.end(), 0.0f);
     std::fill (canal.rotationCourante.begin(), canal.rotationCourante.end(), 0.0f);
 
-    auto E = 0.0;
     auto M = 0.0f;
-    for (const auto m : canal.magnitude)
-    {
-        E += (double) m * (double) m;
-        M = std::max (M, m);
-    }
+    const auto E = energie (canal.magnitude.data(), nullptr, cases, &M);
 
     deplacerRegions (canal, trouverPics (canal, M), beta);
     std::swap (canal.rotationPrecedente, canal.rotationCourante);
 
-    auto S = 0.0;
-    for (int k = 0; k < cases; ++k)
-    {
-        const auto re = (double) canal.sortieReelle[(std::size_t) k], im = (double) canal.sortieImaginaire[(std::size_t) k];
-        S += re * re + im * im;
-    }
+    const auto S = energie (canal.sortieReelle.data(), canal.sortieImaginaire.data(), cases, nullptr);
     const auto g = S > seuilEnergie && E > seuilEnergie
                      ? std::clamp ((float) std::sqrt (E / S), gainEnergieMin, gainEnergieMax)
                      : 1.0f;
