@@ -2,10 +2,13 @@
 // (R2 et R3, formants préservés, +7 demi-tons), sur les mêmes 30 s de voix de synthèse en
 // stéréo à 48 kHz. Chiffres : secondes de calcul (processus) par seconde d'audio, et rapport à
 // Rubber Band R2 mesuré dans le même passage. Et la paire de transformées, JUCE contre FFTW.
+// Les deux côtés tournent sans dénormaux, comme dans processBlock et dans un hôte : sinon, les
+// filtres qui s'éteignent dans les silences de la voix se chronomètrent à des coûts jamais payés.
 #include "engine/MoteurVoix.h"
 #include "engine/Transformee.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <rubberband/RubberBandStretcher.h>
 
 #include <cmath>
@@ -104,6 +107,7 @@ namespace
             etirement.setPitchScale (std::exp2 (7.0 / 12.0));
             etirement.setMaxProcessSize (bloc);
 
+            const juce::ScopedNoDenormals sansDenormaux;
             const auto debut = cpuProcessus();
             for (int i = 0; i + bloc <= longueur; i += bloc)
             {
@@ -143,6 +147,7 @@ namespace
                 for (int k = 0; k < nombrePas; ++k)
                     voix.ecrirePas (k, { k % 4 != 3, (k % 3) * 5 - 5, k == 6 ? 1 : 0 });
 
+            const juce::ScopedNoDenormals sansDenormaux;
             const auto debut = cpuProcessus();
             for (int i = 0; i + bloc <= longueur; i += bloc)
             {
