@@ -28,11 +28,10 @@ float Anneau::facteurPour (float sinus, float r) noexcept
 float Anneau::facteur (float freqRing, float quantite) noexcept
 {
     const auto f = borner (freqRing, frequenceMin, frequenceMax);
-    phase += deuxPi * (double) f / sampleRate;
-    if (phase > deuxPi)
-        phase -= deuxPi;
-    // Sous le seuil, le facteur n'est pas appliqué : inutile de calculer le sinus.
+    sinus.regler (deuxPi * (double) f / sampleRate);
+    const auto s = sinus.avancer();
+    // Sous le seuil, le facteur n'est pas appliqué.
     if (quantite <= seuilEtage)
         return 1.0f;
-    return facteurPour ((float) std::sin (phase), quantite);
+    return facteurPour ((float) s, quantite);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Phaseur.h"
+
 // Modulateur en anneau : un sinus mêlé à une constante, normalisé en valeur efficace.
 class Anneau
 {
 public:
     void preparer (double sampleRate) noexcept;
-    void reinitialiser() noexcept { phase = 0.0; }
+    void reinitialiser() noexcept { sinus.remettre(); }
 
     // Avance la phase d'un échantillon et renvoie le facteur m ; quantite : 0..1.
     float facteur (float freqRing, float quantite) noexcept;
@@ -14,5 +16,5 @@ public:
 
 private:
     double sampleRate = 44100.0;
-    double phase = 0.0;   // radians, 0..2π
+    Phaseur sinus;
 };

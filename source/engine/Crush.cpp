@@ -28,7 +28,13 @@ void Crush::traiter (float* v, int numChannels, float c) noexcept
     if (c <= seuilEtage)
         return;
 
-    nbNiveaux = std::exp2 (15.0f - 12.0f * c);
+    // La quantité lissée ne bouge plus une fois arrivée : l'exponentielle n'est refaite qu'à un
+    // changement.
+    if (c != quantiteNiveaux)
+    {
+        quantiteNiveaux = c;
+        nbNiveaux = std::exp2 (15.0f - 12.0f * c);
+    }
     for (int canal = 0; canal < numChannels; ++canal)
     {
         auto& tenue = tenues[(std::size_t) canal];

@@ -21,5 +21,6 @@ private:
     std::vector<float> tenues;
     double compteur = 0.0;
     float nbNiveaux = 32768.0f;   // Q, niveaux par unité
+    float quantiteNiveaux = 0.0f; // la quantité dont nbNiveaux est tiré
     bool captureCourante = false;
 };

@@ -5,7 +5,8 @@
 
 // Exponentielle et logarithme naturels en simple précision, sans la bibliothèque C : un polynôme
 // sans branche que GCC vectorise dans les boucles du chemin spectral (une exponentielle ou un
-// logarithme par case et par trame), et les mêmes octets sur toutes les plateformes.
+// logarithme par case et par trame), et les mêmes octets sur toutes les plateformes. Et la
+// tangente hyperbolique qui en découle, pour la saturation (une par échantillon et par canal).
 // Écart mesuré sur tout le domaine par les tests : voir test_explog.cpp.
 namespace explog
 {
@@ -68,5 +69,22 @@ namespace explog
         p = p * f + 3.3333331174e-1f;
         const auto y = f * f2 * p + e * ln2Bas - 0.5f * f2;
         return (f + y) + e * ln2Haut;
+    }
+
+    // tanh x = (1 − e^−2|x|) / (1 + e^−2|x|), signe de x. Sous |x| = 1/4, où la soustraction perdrait
+    // des chiffres, la série de Taylor jusqu'à x^9 (reste sous 1e−8 relatif).
+    inline float tangenteHyperbolique (float x) noexcept
+    {
+        const auto ax = x < 0.0f ? -x : x;
+        const auto t = exponentielle (-2.0f * ax);
+        const auto loin = (1.0f - t) / (1.0f + t);
+        const auto z = ax * ax;
+        auto p = 62.0f / 2835.0f;
+        p = p * z - 17.0f / 315.0f;
+        p = p * z + 2.0f / 15.0f;
+        p = p * z - 1.0f / 3.0f;
+        const auto pres = p * z * ax + ax;
+        const auto r = ax < 0.25f ? pres : loin;
+        return x < 0.0f ? -r : r;
     }
 }

@@ -18,6 +18,7 @@ namespace
 void SousLEau::preparer (double sr, int numChannels)
 {
     sampleRate = sr;
+    ondulation.regler (deuxPi * frequenceOndulation / sampleRate);
     filtres.resize ((std::size_t) numChannels);
     lignes.assign ((std::size_t) numChannels, std::vector<float> ((std::size_t) longueurLigne));
     reinitialiser();
@@ -33,7 +34,7 @@ void SousLEau::reinitialiser() noexcept
     frequenceCoupure = 16000.0f;
     q = 0.707f;
     ecriture = 0;
-    phase = 0.0;
+    ondulation.remettre();
     retardEchantillons = 0.0;
     gargouille = cible = 0.0f;
     decompte = 0;
@@ -68,17 +69,14 @@ void SousLEau::nouveauxCoefficients (float e) noexcept
 
 void SousLEau::traiter (int i, float* v, int numChannels, float e) noexcept
 {
-    phase += deuxPi * frequenceOndulation / sampleRate;
-    if (phase > deuxPi)
-        phase -= deuxPi;
-
+    const auto sinus = ondulation.avancer();
     if (e > seuilEtage)
     {
         if (i % periodeMiseAJour == 0)
             nouveauxCoefficients (e);
         // Au creux de l'ondulation, le glouglou peut rendre le retard négatif : la lecture
         // passerait devant l'écriture, dans la voix la plus ancienne de la ligne. On le tient à 0.
-        retardEchantillons = std::max (0.0, (std::sin (phase) + 1.0 + 0.3 * gargouille) * (0.0025 * sampleRate) * e);
+        retardEchantillons = std::max (0.0, (sinus + 1.0 + 0.3 * gargouille) * (0.0025 * sampleRate) * e);
 
         for (int canal = 0; canal < numChannels; ++canal)
             v[canal] = filtrer (canal, v[canal], e);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Phaseur.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -39,7 +41,7 @@ private:
     float frequenceCoupure = 16000.0f;
     float q = 0.707f;
     int ecriture = 0;
-    double phase = 0.0;
+    Phaseur ondulation;
     double retardEchantillons = 0.0;
     float gargouille = 0.0f, cible = 0.0f;
     int decompte = 0;

@@ -1,5 +1,7 @@
 #include "Texture.h"
 
+#include "ExpLog.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,7 @@ namespace
     float saturer (float v, float d) noexcept
     {
         const auto k = 30.0f * d * d + 1.0f;
-        const auto s = std::tanh (k * v) / std::sqrt (k);
+        const auto s = explog::tangenteHyperbolique (k * v) / std::sqrt (k);
         return v + (s - v) * std::min (5.0f * d, 1.0f);
     }
 }

@@ -75,6 +75,7 @@ TEST (ExpLog, EcartBorneSurToutLeDomaine)
 {
     const auto expExacte = [] (double x) { return std::exp (x); };
     const auto logExact = [] (double x) { return std::log (x); };
+    const auto tanhExacte = [] (double x) { return std::tanh (x); };
     const Domaine domaines[] = {
         { "exponentielle, négatifs", explog::exponentielle, expExacte, -87.0f, -0.0f, 61, 1.0 },
         { "exponentielle, positifs", explog::exponentielle, expExacte, 0.0f, 88.0f, 61, 1.0 },
@@ -82,6 +83,9 @@ TEST (ExpLog, EcartBorneSurToutLeDomaine)
         { "exponentielle, 0,001 à ln 2 / 2", explog::exponentielle, expExacte, 0.001f, 0.3466f, 3, 1.0 },
         { "logarithme, normaux positifs", explog::logarithme, logExact, FLT_MIN, FLT_MAX, 61, 1.0 },
         { "logarithme, √½ à √2", explog::logarithme, logExact, 0.70710677f, 1.4142135f, 1, 1.0 },
+        { "tangente hyperbolique, négatifs", explog::tangenteHyperbolique, tanhExacte, -20.0f, -0.0f, 61, 2.6 },
+        { "tangente hyperbolique, positifs", explog::tangenteHyperbolique, tanhExacte, 0.0f, 20.0f, 61, 2.6 },
+        { "tangente hyperbolique, autour de 1/4", explog::tangenteHyperbolique, tanhExacte, 0.24f, 0.27f, 1, 2.6 },
     };
     for (const auto& d : domaines)
     {
