@@ -50,6 +50,16 @@ namespace
     {
         return x - deuxPi * std::floor ((x + pi) / deuxPi);
     }
+
+    // La même, quatre à la fois : la partie entière par troncature, moins 1 sous zéro (exact pour
+    // les phases du décaleur, loin de 2^31).
+    __m128 replier (__m128 x) noexcept
+    {
+        const auto v = _mm_div_ps (_mm_add_ps (x, _mm_set1_ps (pi)), _mm_set1_ps (deuxPi));
+        auto entier = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
+        entier = _mm_sub_ps (entier, _mm_and_ps (_mm_cmpgt_ps (entier, v), _mm_set1_ps (1.0f)));
+        return _mm_sub_ps (x, _mm_mul_ps (_mm_set1_ps (deuxPi), entier));
+    }
 }
 
 void Decaleur::preparer (int ordre, double sampleRate)
@@ -70,6 +80,7 @@ void Decaleur::preparer (int ordre, double sampleRate, Transformee::Realisation 
     signal.allouer (n);
     spectre.allouer (n + 2);
     couleur.assign (n / 2 + 1, 0.0f);
+    frequencesPics.assign (n / 2 + 4, 0.0f);   // par groupes de quatre
 
     mesurerGain();
     estimateur.preparer (ordre, sampleRate, realisation);
@@ -130,16 +141,34 @@ void Decaleur::analyser (CanalSpectral& canal) noexcept
     }
 }
 
-// La fréquence vraie d'une case, en cases : l'avance de phase depuis la trame précédente, moins
-// celle du centre de la case, repliée. Une case nulle à la trame précédente avait une phase 0.
-float Decaleur::frequenceVraie (const CanalSpectral& canal, int k) const noexcept
+// La fréquence vraie de quatre pics (SSE2), en cases : l'avance de phase depuis la trame
+// précédente, moins celle du centre de la case, repliée. Une case nulle à la trame précédente
+// avait une phase 0. Pour les pics j à j + 3 ; au-delà du dernier, le premier du groupe est repris.
+void Decaleur::frequencesVraies (const CanalSpectral& canal, int j, int nbPics) noexcept
 {
-    const auto i = (std::size_t) k;
-    const auto re = canal.reel[i], im = canal.imaginaire[i];
-    const auto rp = canal.reelPrecedent[i], ip = canal.imaginairePrecedent[i];
-    const auto avance = rp == 0.0f && ip == 0.0f ? trigo::arcTangente2 (im, re)
-                                                 : trigo::arcTangente2 (im * rp - re * ip, re * rp + im * ip);
-    return (float) k + replier (avance - (float) k * pasPhase) / pasPhase;
+    int k[4];
+    float re[4], im[4], rp[4], ip[4];
+    for (int l = 0; l < 4; ++l)
+    {
+        k[l] = canal.pics[(std::size_t) (j + l < nbPics ? j + l : j)];
+        const auto i = (std::size_t) k[l];
+        re[l] = canal.reel[i];
+        im[l] = canal.imaginaire[i];
+        rp[l] = canal.reelPrecedent[i];
+        ip[l] = canal.imaginairePrecedent[i];
+    }
+    const auto vRe = _mm_loadu_ps (re), vIm = _mm_loadu_ps (im);
+    const auto vRp = _mm_loadu_ps (rp), vIp = _mm_loadu_ps (ip);
+    const auto zero = _mm_setzero_ps();
+    const auto premiere = _mm_and_ps (_mm_cmpeq_ps (vRp, zero), _mm_cmpeq_ps (vIp, zero));
+    const auto y = trigo::selon (premiere, vIm, _mm_sub_ps (_mm_mul_ps (vIm, vRp), _mm_mul_ps (vRe, vIp)));
+    const auto x = trigo::selon (premiere, vRe, _mm_add_ps (_mm_mul_ps (vRe, vRp), _mm_mul_ps (vIm, vIp)));
+    const auto avance = trigo::arcTangente2 (y, x);
+
+    const auto cases = _mm_cvtepi32_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (k)));
+    const auto pas = _mm_set1_ps (pasPhase);
+    const auto ecart = replier (_mm_sub_ps (avance, _mm_mul_ps (cases, pas)));
+    _mm_storeu_ps (frequencesPics.data() + j, _mm_add_ps (cases, _mm_div_ps (ecart, pas)));
 }
 
 // Strictement au-dessus des voisins du bas, au moins égal à ceux du haut : d'un sommet plat,
@@ -177,6 +206,9 @@ void Decaleur::deplacerRegions (CanalSpectral& canal, int nbPics, float beta) no
     const auto demi = tailleTrame / 2;
     const auto* pics = canal.pics.data();
 
+    for (int j = 0; j < nbPics; j += 4)
+        frequencesVraies (canal, j, nbPics);
+
     for (int j = 0; j < nbPics; ++j)
     {
         const auto q = pics[j];
@@ -189,7 +221,7 @@ void Decaleur::deplacerRegions (CanalSpectral& canal, int nbPics, float beta) no
             haut = q + (int) std::floor ((float) (haut - q) * beta);
         }
 
-        const auto f = frequenceVraie (canal, q);
+        const auto f = frequencesPics[(std::size_t) j];
         const auto decalage = f * beta - f;
         const auto l = (int) std::lround (decalage);
         const auto cible = q + l;

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-// Arc tangente et sinus-cosinus en simple précision, sans la bibliothèque C : une fois par pic et
+#include <emmintrin.h>
+
+// Arc tangente et sinus-cosinus en simple précision, sans la bibliothèque C : par pic et
 // par trame (la fréquence vraie, la rotation de sa région). Des polynômes courts, en ligne, plus
 // rapides que les appels, et les mêmes octets sur toutes les plateformes (les bibliothèques C de
 // Linux et de Windows diffèrent d'un ulp, de quoi faire basculer le décalage entier d'une région).
@@ -11,31 +13,52 @@ namespace trigo
 {
     constexpr double piDouble = 3.14159265358979323846;
 
-    // atan2 (y, x) dans −π..π, avec les signes des zéros de la bibliothèque C.
-    inline float arcTangente2 (float y, float x) noexcept
+    // Choix par masque : a où le masque est plein, b ailleurs.
+    inline __m128 selon (__m128 masque, __m128 a, __m128 b) noexcept
     {
-        const auto ay = std::fabs (y), ax = std::fabs (x);
-        const auto inverse = ay > ax;
-        const auto grand = inverse ? ay : ax, petit = inverse ? ax : ay;
-        const auto a = grand > 0.0f ? petit / grand : 0.0f;   // 0..1
+        return _mm_or_ps (_mm_and_ps (masque, a), _mm_andnot_ps (masque, b));
+    }
+
+    inline __m128d selon (__m128d masque, __m128d a, __m128d b) noexcept
+    {
+        return _mm_or_pd (_mm_and_pd (masque, a), _mm_andnot_pd (masque, b));
+    }
+
+    // atan2 (y, x) dans −π..π, quatre à la fois (SSE2), avec les signes des zéros de la
+    // bibliothèque C ; entrées finies.
+    inline __m128 arcTangente2 (__m128 y, __m128 x) noexcept
+    {
+        const auto signe = _mm_set1_ps (-0.0f), zero = _mm_setzero_ps(), un = _mm_set1_ps (1.0f);
+        const auto ay = _mm_andnot_ps (signe, y), ax = _mm_andnot_ps (signe, x);
+        const auto inverse = _mm_cmpgt_ps (ay, ax);
+        const auto grand = selon (inverse, ay, ax), petit = selon (inverse, ax, ay);
+        const auto a = _mm_and_ps (_mm_cmpgt_ps (grand, zero), _mm_div_ps (petit, grand));   // 0..1
 
         // Au-dessus de tan (π/8), atan a = π/4 + atan ((a − 1) / (a + 1)).
-        const auto reduit = a > 0.41421356f;
-        const auto t = reduit ? (a - 1.0f) / (a + 1.0f) : a;
-        const auto z = t * t;
-        auto p = 8.05374449538e-2f;
-        p = p * z - 1.38776856032e-1f;
-        p = p * z + 1.99777106478e-1f;
-        p = p * z - 3.33329491539e-1f;
-        // Les quadrants en double : π arrondi en flottant coûtait jusqu'à trois ulp.
-        auto r = (double) (p * z * t + t);
-        if (reduit)
-            r += 0.25 * piDouble;
-        if (inverse)
-            r = 0.5 * piDouble - r;
-        if (std::signbit (x))
-            r = piDouble - r;
-        return (float) (std::signbit (y) ? -r : r);
+        const auto reduit = _mm_cmpgt_ps (a, _mm_set1_ps (0.41421356f));
+        const auto t = selon (reduit, _mm_div_ps (_mm_sub_ps (a, un), _mm_add_ps (a, un)), a);
+        const auto z = _mm_mul_ps (t, t);
+        auto p = _mm_set1_ps (8.05374449538e-2f);
+        p = _mm_sub_ps (_mm_mul_ps (p, z), _mm_set1_ps (1.38776856032e-1f));
+        p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (1.99777106478e-1f));
+        p = _mm_sub_ps (_mm_mul_ps (p, z), _mm_set1_ps (3.33329491539e-1f));
+        const auto r = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (p, z), t), t);
+
+        // Les quadrants en double : π arrondi en flottant coûtait jusqu'à trois ulp. Les masques
+        // de 32 bits doublés en masques de 64.
+        const auto gauche = _mm_castsi128_ps (_mm_srai_epi32 (_mm_castps_si128 (x), 31));
+        const auto quadrants = [] (__m128d d, __m128d masqueReduit, __m128d masqueInverse, __m128d masqueGauche)
+        {
+            d = selon (masqueReduit, _mm_add_pd (d, _mm_set1_pd (0.25 * piDouble)), d);
+            d = selon (masqueInverse, _mm_sub_pd (_mm_set1_pd (0.5 * piDouble), d), d);
+            d = selon (masqueGauche, _mm_sub_pd (_mm_set1_pd (piDouble), d), d);
+            return _mm_cvtpd_ps (d);
+        };
+        const auto bas = [] (__m128 m) { return _mm_castps_pd (_mm_unpacklo_ps (m, m)); };
+        const auto haut = [] (__m128 m) { return _mm_castps_pd (_mm_unpackhi_ps (m, m)); };
+        const auto r01 = quadrants (_mm_cvtps_pd (r), bas (reduit), bas (inverse), bas (gauche));
+        const auto r23 = quadrants (_mm_cvtps_pd (_mm_movehl_ps (r, r)), haut (reduit), haut (inverse), haut (gauche));
+        return _mm_xor_ps (_mm_movelh_ps (r01, r23), _mm_and_ps (signe, y));
     }
 
     // Pour |x| jusqu'à quelques milliers : x réduit à ±π/4 par π/4 en trois morceaux.

@@ -8,41 +8,52 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 // atan2 sur des couples de tous signes et de toutes grandeurs relatives (dont les axes, la
 // diagonale et les zéros signés), comparée au double : en unités du dernier rang du résultat.
+// Les couples passent quatre par quatre, chacun dans sa voie.
 TEST (Trigo, ArcTangente2BorneeSurTousLesQuadrants)
 {
-    auto pire = 0.0;
-    const auto essayer = [&] (float y, float x)
-    {
-        const auto exact = std::atan2 ((double) y, (double) x);
-        const auto approche = trigo::arcTangente2 (y, x);
-        if (exact == 0.0)
-        {
-            ASSERT_EQ (approche, 0.0f) << y << ", " << x;
-            ASSERT_EQ (std::signbit (approche), std::signbit (exact)) << y << ", " << x;
-            return;
-        }
-        const auto ulp = std::ldexp (1.0, std::ilogb ((float) exact) - 23);
-        pire = std::max (pire, std::abs ((double) approche - exact) / ulp);
-    };
-
+    std::vector<std::pair<float, float>> couples;
     std::mt19937 gen (3);
     std::uniform_real_distribution<float> angle (-3.2f, 3.2f), echelle (-30.0f, 30.0f);
     for (int i = 0; i < 2000000; ++i)
     {
         const auto a = angle (gen);
         const auto r = std::exp2 (echelle (gen));
-        essayer (r * std::sin (a), r * std::cos (a));
+        couples.emplace_back (r * std::sin (a), r * std::cos (a));
     }
     for (const auto y : { 0.0f, -0.0f, 1.0f, -1.0f, 1e-30f, -1e30f })
         for (const auto x : { 0.0f, -0.0f, 1.0f, -1.0f, 1e-30f, -1e30f })
-            if (x != 0.0f || y != 0.0f)
-                essayer (y, x);
+            couples.emplace_back (y, x);
+    while (couples.size() % 4 != 0)
+        couples.emplace_back (1.0f, 2.0f);
+
+    auto pire = 0.0;
+    for (std::size_t i = 0; i < couples.size(); i += 4)
+    {
+        float y[4], x[4], approche[4];
+        for (int l = 0; l < 4; ++l)
+            std::tie (y[l], x[l]) = couples[i + (std::size_t) l];
+        _mm_storeu_ps (approche, trigo::arcTangente2 (_mm_loadu_ps (y), _mm_loadu_ps (x)));
+        for (int l = 0; l < 4; ++l)
+        {
+            const auto exact = std::atan2 ((double) y[l], (double) x[l]);
+            if (exact == 0.0)
+            {
+                ASSERT_EQ (approche[l], 0.0f) << y[l] << ", " << x[l];
+                ASSERT_EQ (std::signbit (approche[l]), std::signbit (exact)) << y[l] << ", " << x[l];
+                continue;
+            }
+            const auto ulp = std::ldexp (1.0, std::ilogb ((float) exact) - 23);
+            pire = std::max (pire, std::abs ((double) approche[l] - exact) / ulp);
+        }
+    }
     EXPECT_LE (pire, 3.0);
     std::printf ("arc tangente : %.3f ulp au plus\n", pire);
-    EXPECT_EQ (trigo::arcTangente2 (0.0f, 0.0f), 0.0f);
 }
 
 // Sinus et cosinus sur −2π..2π (un flottant sur 61, de 1e−6 à 2π, des deux signes) : écart absolu,
