@@ -45,20 +45,24 @@ namespace
         return (somme[0] + somme[1]) + (somme[2] + somme[3]);
     }
 
-    // Ramène une phase dans −π..π (par la partie entière : un reste flottant coûte bien plus).
-    float replier (float x) noexcept
-    {
-        return x - deuxPi * std::floor ((x + pi) / deuxPi);
-    }
-
-    // La même, quatre à la fois : la partie entière par troncature, moins 1 sous zéro (exact pour
-    // les phases du décaleur, loin de 2^31).
+    // Ramène quatre phases dans −π..π, par la partie entière (un reste flottant coûte bien plus) :
+    // la troncature, moins 1 sous zéro, exacte pour les phases du décaleur, loin de 2^31.
     __m128 replier (__m128 x) noexcept
     {
         const auto v = _mm_div_ps (_mm_add_ps (x, _mm_set1_ps (pi)), _mm_set1_ps (deuxPi));
         auto entier = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
         entier = _mm_sub_ps (entier, _mm_and_ps (_mm_cmpgt_ps (entier, v), _mm_set1_ps (1.0f)));
         return _mm_sub_ps (x, _mm_mul_ps (_mm_set1_ps (deuxPi), entier));
+    }
+
+    // L'entier le plus proche, à mi-chemin loin de zéro (comme lround), quatre à la fois.
+    __m128i arrondir (__m128 x) noexcept
+    {
+        const auto entier = _mm_cvttps_epi32 (x);
+        const auto reste = _mm_sub_ps (x, _mm_cvtepi32_ps (entier));
+        const auto haut = _mm_castps_si128 (_mm_cmpge_ps (reste, _mm_set1_ps (0.5f)));
+        const auto bas = _mm_castps_si128 (_mm_cmple_ps (reste, _mm_set1_ps (-0.5f)));
+        return _mm_add_epi32 (_mm_sub_epi32 (entier, haut), bas);   // un masque plein vaut −1
     }
 }
 
@@ -80,7 +84,10 @@ void Decaleur::preparer (int ordre, double sampleRate, Transformee::Realisation 
     signal.allouer (n);
     spectre.allouer (n + 2);
     couleur.assign (n / 2 + 1, 0.0f);
-    frequencesPics.assign (n / 2 + 4, 0.0f);   // par groupes de quatre
+    // Par groupes de quatre pics.
+    decalagesPics.assign (n / 2 + 4, 0);
+    for (auto* tableau : { &rotationsPics, &sinusPics, &cosinusPics })
+        tableau->assign (n / 2 + 4, 0.0f);
 
     mesurerGain();
     estimateur.preparer (ordre, sampleRate, realisation);
@@ -141,21 +148,23 @@ void Decaleur::analyser (CanalSpectral& canal) noexcept
     }
 }
 
-// La fréquence vraie de quatre pics (SSE2), en cases : l'avance de phase depuis la trame
-// précédente, moins celle du centre de la case, repliée. Une case nulle à la trame précédente
-// avait une phase 0. Pour les pics j à j + 3 ; au-delà du dernier, le premier du groupe est repris.
-void Decaleur::frequencesVraies (const CanalSpectral& canal, int j, int nbPics) noexcept
+// Pour quatre pics (SSE2), de j à j + 3 ; au-delà du dernier, le premier du groupe est repris.
+// La fréquence vraie f, en cases : l'avance de phase depuis la trame précédente, moins celle du
+// centre de la case, repliée (une case nulle à la trame précédente avait une phase 0). Puis le
+// décalage f β − f, son arrondi l, et la rotation θ de la région, lue à la destination q + l.
+void Decaleur::preparerPics (const CanalSpectral& canal, int j, int nbPics, float beta) noexcept
 {
+    const auto demi = tailleTrame / 2;
     int k[4];
     float re[4], im[4], rp[4], ip[4];
-    for (int l = 0; l < 4; ++l)
+    for (int v = 0; v < 4; ++v)
     {
-        k[l] = canal.pics[(std::size_t) (j + l < nbPics ? j + l : j)];
-        const auto i = (std::size_t) k[l];
-        re[l] = canal.reel[i];
-        im[l] = canal.imaginaire[i];
-        rp[l] = canal.reelPrecedent[i];
-        ip[l] = canal.imaginairePrecedent[i];
+        k[v] = canal.pics[(std::size_t) (j + v < nbPics ? j + v : j)];
+        const auto i = (std::size_t) k[v];
+        re[v] = canal.reel[i];
+        im[v] = canal.imaginaire[i];
+        rp[v] = canal.reelPrecedent[i];
+        ip[v] = canal.imaginairePrecedent[i];
     }
     const auto vRe = _mm_loadu_ps (re), vIm = _mm_loadu_ps (im);
     const auto vRp = _mm_loadu_ps (rp), vIp = _mm_loadu_ps (ip);
@@ -167,8 +176,24 @@ void Decaleur::frequencesVraies (const CanalSpectral& canal, int j, int nbPics) 
 
     const auto cases = _mm_cvtepi32_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (k)));
     const auto pas = _mm_set1_ps (pasPhase);
-    const auto ecart = replier (_mm_sub_ps (avance, _mm_mul_ps (cases, pas)));
-    _mm_storeu_ps (frequencesPics.data() + j, _mm_add_ps (cases, _mm_div_ps (ecart, pas)));
+    const auto f = _mm_add_ps (cases, _mm_div_ps (replier (_mm_sub_ps (avance, _mm_mul_ps (cases, pas))), pas));
+    const auto decalage = _mm_sub_ps (_mm_mul_ps (f, _mm_set1_ps (beta)), f);
+    const auto l = arrondir (decalage);
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (decalagesPics.data() + j), l);
+
+    // Une destination hors du spectre n'est pas lue (la région sera sautée).
+    float rotation[4];
+    for (int v = 0; v < 4; ++v)
+    {
+        const auto cible = k[v] + decalagesPics[(std::size_t) (j + v)];
+        rotation[v] = cible >= 0 && cible <= demi ? canal.rotationPrecedente[(std::size_t) cible] : 0.0f;
+    }
+    const auto theta = replier (_mm_add_ps (_mm_mul_ps (decalage, pas), _mm_loadu_ps (rotation)));
+    __m128 sinus, cosinus;
+    trigo::sinusCosinus (theta, sinus, cosinus);
+    _mm_storeu_ps (rotationsPics.data() + j, theta);
+    _mm_storeu_ps (sinusPics.data() + j, sinus);
+    _mm_storeu_ps (cosinusPics.data() + j, cosinus);
 }
 
 // Strictement au-dessus des voisins du bas, au moins égal à ceux du haut : d'un sommet plat,
@@ -207,7 +232,7 @@ void Decaleur::deplacerRegions (CanalSpectral& canal, int nbPics, float beta) no
     const auto* pics = canal.pics.data();
 
     for (int j = 0; j < nbPics; j += 4)
-        frequencesVraies (canal, j, nbPics);
+        preparerPics (canal, j, nbPics, beta);
 
     for (int j = 0; j < nbPics; ++j)
     {
@@ -221,18 +246,15 @@ void Decaleur::deplacerRegions (CanalSpectral& canal, int nbPics, float beta) no
             haut = q + (int) std::floor ((float) (haut - q) * beta);
         }
 
-        const auto f = frequencesPics[(std::size_t) j];
-        const auto decalage = f * beta - f;
-        const auto l = (int) std::lround (decalage);
+        const auto l = decalagesPics[(std::size_t) j];
         const auto cible = q + l;
         if (cible < 0 || cible > demi)
             continue;
 
         // Magnitude blanchie puis recolorée, phase d'analyse tournée de θ : le produit complexe
         // du spectre d'analyse par exp (iθ), mis à l'échelle de l'enveloppe lue à la destination.
-        const auto theta = replier (decalage * pasPhase + canal.rotationPrecedente[(std::size_t) cible]);
-        float s, c;
-        trigo::sinusCosinus (theta, s, c);
+        const auto theta = rotationsPics[(std::size_t) j];
+        const auto s = sinusPics[(std::size_t) j], c = cosinusPics[(std::size_t) j];
         for (int k = std::max (bas, -l); k <= std::min (haut, demi - l); ++k)
         {
             const auto i = (std::size_t) k;

@@ -34,7 +34,7 @@ private:
     void mesurerGain();
     void fenetrer (const std::vector<float>& anneau, int p) noexcept;
     void analyser (CanalSpectral& canal) noexcept;
-    void frequencesVraies (const CanalSpectral& canal, int j, int nbPics) noexcept;
+    void preparerPics (const CanalSpectral& canal, int j, int nbPics, float beta) noexcept;
     void colorer (CanalSpectral& canal, float phi) noexcept;
     int trouverPics (CanalSpectral& canal, float maximum) const noexcept;
     void deplacerRegions (CanalSpectral& canal, int nbPics, float beta) noexcept;
@@ -45,7 +45,9 @@ private:
     int tailleTrame = 0;
     float pasPhase = 0.0f;   // Δ = 2π saut / N
     std::vector<float> fenetre, couleur;
-    std::vector<float> frequencesPics;   // la fréquence vraie de chaque pic, en cases
+    // Par pic : le décalage entier de sa région, sa rotation θ, sin θ et cos θ.
+    std::vector<int> decalagesPics;
+    std::vector<float> rotationsPics, sinusPics, cosinusPics;
     TamponAligne signal, spectre;   // N et N + 2 : les tableaux de la paire de transformées
     float gainOla = 1.0f;
 };

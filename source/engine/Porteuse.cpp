@@ -12,6 +12,7 @@ void Porteuse::preparer (int tailleTrame, double sr)
 {
     echantillons.resize ((std::size_t) tailleTrame);
     sampleRate = sr;
+    notePas = HUGE_VAL;   // le pas est à refaire à la nouvelle fréquence
     reinitialiser();
 }
 
@@ -26,9 +27,20 @@ double Porteuse::frequence (double note) noexcept
     return 440.0 * std::exp2 ((note - 69.0) / 12.0);
 }
 
+// La note ne change qu'aux pas du séquenceur : l'exponentielle n'est refaite qu'alors.
+double Porteuse::pas (double note) noexcept
+{
+    if (note != notePas)
+    {
+        notePas = note;
+        valeurPas = frequence (note) / sampleRate;
+    }
+    return valeurPas;
+}
+
 void Porteuse::relancer (double note, int position) noexcept
 {
-    const auto t = frequence (note) / sampleRate;
+    const auto t = pas (note);
     const auto n = (int) echantillons.size();
     phase -= (double) (n - 1) * t;
     phase -= std::floor (phase);
@@ -38,7 +50,7 @@ void Porteuse::relancer (double note, int position) noexcept
 
 void Porteuse::echantillon (double note, int position) noexcept
 {
-    ecrire (frequence (note) / sampleRate, position);
+    ecrire (pas (note), position);
 }
 
 // Dent de scie corrigée par polyBLEP autour de la discontinuité, pour limiter le repliement.

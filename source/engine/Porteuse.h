@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -19,9 +20,11 @@ public:
     static double frequence (double note) noexcept;
 
 private:
+    double pas (double note) noexcept;   // avance de phase par échantillon
     void ecrire (double t, int index) noexcept;
 
     std::vector<float> echantillons;
     double sampleRate = 44100.0;
     double phase = 0.0;   // 0..1
+    double notePas = HUGE_VAL, valeurPas = 0.0;
 };

@@ -5,15 +5,19 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
+// Saturation : les petits signaux gagnent sqrt(k), les grands restent sous 1 / sqrt(k). Le drive
+// lissé ne bouge plus une fois arrivé : k et sa racine ne sont refaits qu'à un changement.
+float Texture::saturer (float v, float d) noexcept
 {
-    // Saturation : les petits signaux gagnent sqrt(k), les grands restent sous 1 / sqrt(k).
-    float saturer (float v, float d) noexcept
+    if (d != driveSaturation)
     {
-        const auto k = 30.0f * d * d + 1.0f;
-        const auto s = explog::tangenteHyperbolique (k * v) / std::sqrt (k);
-        return v + (s - v) * std::min (5.0f * d, 1.0f);
+        driveSaturation = d;
+        kSaturation = 30.0f * d * d + 1.0f;
+        racineSaturation = std::sqrt (kSaturation);
+        poidsSaturation = std::min (5.0f * d, 1.0f);
     }
+    const auto s = explog::tangenteHyperbolique (kSaturation * v) / racineSaturation;
+    return v + (s - v) * poidsSaturation;
 }
 
 void Texture::preparer (double sampleRate, int numChannels)

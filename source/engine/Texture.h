@@ -20,7 +20,10 @@ public:
     float gainCompensation() const noexcept { return compensation.gain(); }
 
 private:
+    float saturer (float v, float drive) noexcept;
+
     Crush crush;
     SousLEau sousLEau;
     Compensation compensation;
+    float driveSaturation = 0.0f, kSaturation = 1.0f, racineSaturation = 1.0f, poidsSaturation = 0.0f;
 };

@@ -61,34 +61,35 @@ namespace trigo
         return _mm_xor_ps (_mm_movelh_ps (r01, r23), _mm_and_ps (signe, y));
     }
 
-    // Pour |x| jusqu'à quelques milliers : x réduit à ±π/4 par π/4 en trois morceaux.
-    inline void sinusCosinus (float x, float& sinus, float& cosinus) noexcept
+    // Sinus et cosinus, quatre à la fois (SSE2), pour |x| jusqu'à quelques milliers : x réduit à
+    // ±π/4 par π/4 en trois morceaux.
+    inline void sinusCosinus (__m128 x, __m128& sinus, __m128& cosinus) noexcept
     {
-        constexpr float quatreSurPi = 1.27323954473516f;
-        constexpr float morceau1 = 0.78515625f, morceau2 = 2.4187564849853515625e-4f,
-                        morceau3 = 3.77489497744594108e-8f;
-        const auto ax = std::fabs (x);
-        auto j = (int) (ax * quatreSurPi);
-        j += j & 1;
-        const auto y = (float) j;
-        const auto z = ((ax - y * morceau1) - y * morceau2) - y * morceau3;
-        const auto zz = z * z;
+        const auto signe = _mm_set1_ps (-0.0f);
+        const auto ax = _mm_andnot_ps (signe, x);
+        auto j = _mm_cvttps_epi32 (_mm_mul_ps (ax, _mm_set1_ps (1.27323954473516f)));   // 4 / π
+        j = _mm_add_epi32 (j, _mm_and_si128 (j, _mm_set1_epi32 (1)));
+        const auto y = _mm_cvtepi32_ps (j);
+        auto z = _mm_sub_ps (ax, _mm_mul_ps (y, _mm_set1_ps (0.78515625f)));
+        z = _mm_sub_ps (z, _mm_mul_ps (y, _mm_set1_ps (2.4187564849853515625e-4f)));
+        z = _mm_sub_ps (z, _mm_mul_ps (y, _mm_set1_ps (3.77489497744594108e-8f)));
+        const auto zz = _mm_mul_ps (z, z);
 
-        auto ps = -1.9515295891e-4f;
-        ps = ps * zz + 8.3321608736e-3f;
-        ps = ps * zz - 1.6666654611e-1f;
-        ps = ps * zz * z + z;
-        auto pc = 2.443315711809948e-5f;
-        pc = pc * zz - 1.388731625493765e-3f;
-        pc = pc * zz + 4.166664568298827e-2f;
-        pc = pc * zz * zz - 0.5f * zz + 1.0f;
+        auto ps = _mm_set1_ps (-1.9515295891e-4f);
+        ps = _mm_add_ps (_mm_mul_ps (ps, zz), _mm_set1_ps (8.3321608736e-3f));
+        ps = _mm_sub_ps (_mm_mul_ps (ps, zz), _mm_set1_ps (1.6666654611e-1f));
+        ps = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (ps, zz), z), z);
+        auto pc = _mm_set1_ps (2.443315711809948e-5f);
+        pc = _mm_sub_ps (_mm_mul_ps (pc, zz), _mm_set1_ps (1.388731625493765e-3f));
+        pc = _mm_add_ps (_mm_mul_ps (pc, zz), _mm_set1_ps (4.166664568298827e-2f));
+        pc = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_mul_ps (pc, zz), zz), _mm_mul_ps (_mm_set1_ps (0.5f), zz)),
+                         _mm_set1_ps (1.0f));
 
         // Octant pair 0, 2, 4 ou 6 : en 2 et 6 les polynômes s'échangent ; au-delà de π, les signes.
-        const auto octant = j & 7;
-        const auto echange = (octant & 2) != 0;
-        const auto s = echange ? pc : ps, c = echange ? ps : pc;
-        const auto demiTourPasse = octant >= 4;
-        sinus = demiTourPasse != std::signbit (x) ? -s : s;
-        cosinus = demiTourPasse != echange ? -c : c;
+        const auto bit = [&] (int b) { return _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (j, _mm_set1_epi32 (b)), _mm_set1_epi32 (b))); };
+        const auto echange = bit (2), demiTourPasse = bit (4);
+        const auto negatif = _mm_castsi128_ps (_mm_srai_epi32 (_mm_castps_si128 (x), 31));
+        sinus = _mm_xor_ps (selon (echange, pc, ps), _mm_and_ps (signe, _mm_xor_ps (demiTourPasse, negatif)));
+        cosinus = _mm_xor_ps (selon (echange, ps, pc), _mm_and_ps (signe, _mm_xor_ps (demiTourPasse, echange)));
     }
 }

@@ -56,27 +56,41 @@ TEST (Trigo, ArcTangente2BorneeSurTousLesQuadrants)
     std::printf ("arc tangente : %.3f ulp au plus\n", pire);
 }
 
-// Sinus et cosinus sur −2π..2π (un flottant sur 61, de 1e−6 à 2π, des deux signes) : écart absolu,
-// le résultat valant au plus 1 (un ulp vaut alors 6e−8 ; près des zéros, l'écart relatif n'a pas
-// de sens).
+// Sinus et cosinus sur −2π..2π (un flottant sur 61, de 1e−6 à 2π, des deux signes, quatre par
+// quatre) : écart absolu, le résultat valant au plus 1 (un ulp vaut alors 6e−8 ; près des zéros,
+// l'écart relatif n'a pas de sens).
 TEST (Trigo, SinusCosinusBornesSurDeuxTours)
 {
-    auto pireSinus = 0.0, pireCosinus = 0.0;
+    std::vector<float> valeurs;
     std::uint32_t debut, fin;
     const auto petit = 1e-6f, deuxPi = 6.2832f;
     std::memcpy (&debut, &petit, sizeof debut);
     std::memcpy (&fin, &deuxPi, sizeof fin);
-    for (const auto signe : { 1.0f, -1.0f })
-        for (auto i = debut; i <= fin; i += 61)
+    for (auto i = debut; i <= fin; i += 61)
+    {
+        float x;
+        std::memcpy (&x, &i, sizeof x);
+        valeurs.push_back (x);
+        valeurs.push_back (-x);
+    }
+    while (valeurs.size() % 4 != 0)
+        valeurs.push_back (1.0f);
+
+    auto pireSinus = 0.0, pireCosinus = 0.0;
+    for (std::size_t i = 0; i < valeurs.size(); i += 4)
+    {
+        __m128 s, c;
+        trigo::sinusCosinus (_mm_loadu_ps (valeurs.data() + i), s, c);
+        float sinus[4], cosinus[4];
+        _mm_storeu_ps (sinus, s);
+        _mm_storeu_ps (cosinus, c);
+        for (std::size_t v = 0; v < 4; ++v)
         {
-            float x;
-            std::memcpy (&x, &i, sizeof x);
-            x *= signe;
-            float s, c;
-            trigo::sinusCosinus (x, s, c);
-            pireSinus = std::max (pireSinus, std::abs ((double) s - std::sin ((double) x)));
-            pireCosinus = std::max (pireCosinus, std::abs ((double) c - std::cos ((double) x)));
+            const auto x = (double) valeurs[i + v];
+            pireSinus = std::max (pireSinus, std::abs ((double) sinus[v] - std::sin (x)));
+            pireCosinus = std::max (pireCosinus, std::abs ((double) cosinus[v] - std::cos (x)));
         }
+    }
     EXPECT_LE (pireSinus, 1.2e-7);
     EXPECT_LE (pireCosinus, 1.2e-7);
     std::printf ("sinus : %.3g, cosinus : %.3g au plus\n", pireSinus, pireCosinus);
