@@ -80,7 +80,9 @@ void CheminSpectral::traiter (const CommandeSpectrale& k, const float* entree, c
         tramesActives = false;
     }
 
-    float contourne[canauxMax], spectral[canauxMax];
+    // Le fondu se fait ici, avant la trame : elle n'écrit l'anneau de sortie qu'après cette case.
+    // (Deux tableaux relus après coup se lisaient en un chargement de 8 octets que le processeur
+    // ne sait pas tirer de deux écritures de 4 : une attente à chaque échantillon.)
     for (int c = 0; c < numChannels; ++c)
     {
         auto& retardSec = retardsSecs[(std::size_t) c][p];
@@ -88,19 +90,18 @@ void CheminSpectral::traiter (const CommandeSpectrale& k, const float* entree, c
         retardSec = entree[c];
 
         auto& canal = canaux[(std::size_t) c];
-        spectral[c] = canal.anneauSortie[p];
+        const auto spectral = canal.anneauSortie[p];
         canal.anneauSortie[p] = 0.0f;
-        contourne[c] = canal.anneauEntree[p];
+        const auto contourne = canal.anneauEntree[p];
         canal.anneauEntree[p] = apresBande[c];
+        voix[c] = (1.0f - engagement) * contourne + engagement * spectral;
     }
 
     if (++positionAnneaux == tailleTrame)
         positionAnneaux = 0;
-    if (tramesActives && positionAnneaux % saut == 0)
+    // Le saut est une puissance de deux : un masque, pas une division à chaque échantillon.
+    if (tramesActives && (positionAnneaux & (saut - 1)) == 0)
         traiterTrame (k, numChannels);
-
-    for (int c = 0; c < numChannels; ++c)
-        voix[c] = (1.0f - engagement) * contourne[c] + engagement * spectral[c];
 }
 
 void CheminSpectral::reprendreLesTrames() noexcept
