@@ -76,24 +76,32 @@ void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur, int 
     const auto m = tailleTrame / 2;
     auto* u = demiSignal.data();
 
+    // Au-delà de nonNuls (s'il ne dépasse pas M/2), x_j et x_(M − j) sont nuls tous deux : le
+    // repliement y donnerait +0, écrit d'un coup.
+    const auto finSomme = nonNuls <= m / 2 ? nonNuls : m / 2;
     u[0] = 0.5f * (x[0] + x[m]);
     u[m / 2] = x[m / 2];
-    for (int j = 1; j < m / 2; ++j)
+    int j = 1;
+    for (; j < finSomme; ++j)
     {
         const auto somme = 0.5f * (x[j] + x[m - j]);
         const auto difference = x[j] - x[m - j];
         u[j] = somme - sinusTable[(std::size_t) j] * difference;
         u[m - j] = somme + sinusTable[(std::size_t) j] * difference;
     }
+    if (j < m / 2)
+    {
+        std::fill (u + j, u + m / 2, 0.0f);
+        std::fill (u + m / 2 + 1, u + m - j + 1, 0.0f);
+    }
 
     // Quatre sommes partielles indépendantes, s0 s1 et s2 s3 par paires de doubles en SSE2 : le
     // terme j va dans la somme (j − 1) mod 4, chaque produit est arrondi en flottant, comme en
-    // scalaire. Au-delà de nonNuls (s'il ne dépasse pas M/2), x_j et x_(M − j) sont nuls tous deux.
-    const auto finSomme = nonNuls <= m / 2 ? nonNuls : m / 2;
+    // scalaire ; les termes nuls sont laissés.
     const auto* cosinusJ = cosinusTable.data();
     auto s01 = _mm_set_pd (0.0, 0.5 * ((double) x[0] - (double) x[m]));
     auto s23 = _mm_setzero_pd();
-    int j = 1;
+    j = 1;
     for (; j + 3 < m / 2 && j < finSomme; j += 4)
     {
         const auto haut = _mm_loadu_ps (x + m - j - 3);
