@@ -78,20 +78,21 @@ void SousLEau::traiter (int i, float* v, int numChannels, float e) noexcept
         // passerait devant l'écriture, dans la voix la plus ancienne de la ligne. On le tient à 0.
         retardEchantillons = std::max (0.0, (sinus + 1.0 + 0.3 * gargouille) * (0.0025 * sampleRate) * e);
 
+        // La lecture, commune aux canaux : la case d'avant et la fraction.
+        const auto r = ecriture - retardEchantillons;
+        const auto r0 = (int) std::floor (r);
+        const auto f = (float) (r - r0);
         for (int canal = 0; canal < numChannels; ++canal)
-            v[canal] = filtrer (canal, v[canal], e);
+            v[canal] = filtrer (canal, v[canal], r0, f, e);
     }
     ecriture = (ecriture + 1) & masque;
 }
 
-float SousLEau::filtrer (int canal, float v, float e) noexcept
+float SousLEau::filtrer (int canal, float v, int r0, float f, float e) noexcept
 {
     auto& ligne = lignes[(std::size_t) canal];
     ligne[(std::size_t) ecriture] = v;
 
-    const auto r = ecriture - retardEchantillons;
-    const auto r0 = (int) std::floor (r);
-    const auto f = (float) (r - r0);
     const auto avant = ligne[(std::size_t) (r0 & masque)];
     const auto y = avant + (ligne[(std::size_t) ((r0 + 1) & masque)] - avant) * f;
 

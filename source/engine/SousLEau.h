@@ -27,7 +27,7 @@ public:
 
 private:
     void nouveauxCoefficients (float quantite) noexcept;
-    float filtrer (int canal, float v, float quantite) noexcept;
+    float filtrer (int canal, float v, int r0, float f, float quantite) noexcept;
 
     struct Filtre
     {
