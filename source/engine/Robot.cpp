@@ -51,16 +51,26 @@ void Robot::analyser (const float* spectre, EstimateurEnveloppe& estimateur, flo
 
 void Robot::melanger (float* spectre, const float* couleur, double energie, float quantite) const noexcept
 {
-    auto T = 0.0;
-    for (int k = 0; k < cases; ++k)
+    // Quatre sommes partielles : une seule chaîne de 1025 additions bridait la boucle (la somme
+    // change à l'arrondi du double près).
+    double sommes[4] = {};
+    int k = 0;
+    for (; k + 3 < cases; k += 4)
+        for (int j = 0; j < 4; ++j)
+        {
+            const auto a = (double) (couleur[k + j] * magnitudePlate[(std::size_t) (k + j)]);
+            sommes[j] += a * a;
+        }
+    for (; k < cases; ++k)
     {
         const auto a = (double) (couleur[k] * magnitudePlate[(std::size_t) k]);
-        T += a * a;
+        sommes[0] += a * a;
     }
+    const auto T = (sommes[0] + sommes[1]) + (sommes[2] + sommes[3]);
     // Une porteuse encore muette ne donne rien, et la voix reste atténuée de (1 − ω).
     const auto J = T > 1e-20 ? (float) std::sqrt (energie / T) : 0.0f;
 
-    for (int k = 0; k < cases; ++k)
+    for (k = 0; k < cases; ++k)
     {
         const auto i = (std::size_t) k;
         const auto omega = poidsRobot[i] * quantite;
