@@ -43,7 +43,14 @@ void Sequenceur::finBloc (int numSamples) noexcept
 
 int Sequenceur::indexA (double temps) const noexcept
 {
-    auto reste = std::fmod (std::floor (temps / longueurPas), (double) nbPas);
+    return indexDuPas (std::floor (temps / longueurPas));
+}
+
+// pas : un nombre entier de pas depuis le temps 0. Tant qu'il tient exactement dans un double, le
+// reste entier est celui de fmod, pour bien moins cher (une fois par échantillon).
+int Sequenceur::indexDuPas (double pas) const noexcept
+{
+    auto reste = std::abs (pas) < 0x1p53 ? (double) ((long long) pas % nbPas) : std::fmod (pas, (double) nbPas);
     if (reste < 0.0)
         reste += nbPas;
     return std::clamp ((int) reste, 0, nbPas - 1);
@@ -55,7 +62,7 @@ EtatPas Sequenceur::pasA (int i) const noexcept
     const auto entier = std::floor (x);
 
     EtatPas pas;
-    pas.index = indexA (positionBloc + i * noiresParEchantillon);
+    pas.index = indexDuPas (entier);
     pas.position = x - entier;
     const auto& p = motifBloc[(std::size_t) pas.index];
     pas.actif = p.actif;

@@ -26,6 +26,7 @@ public:
 
     EtatPas pasA (int i) const noexcept;
     int indexA (double temps) const noexcept;
+    int indexDuPas (double pas) const noexcept;
     int32_t noteAuCentreTrame (int i, int tailleTrame) const noexcept;
     bool motifAvecNotes() const noexcept  { return avecNotes; }
     int pasEntendu (int numSamples, int latence) const noexcept;
