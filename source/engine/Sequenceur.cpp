@@ -46,11 +46,10 @@ int Sequenceur::indexA (double temps) const noexcept
     return indexDuPas (std::floor (temps / longueurPas));
 }
 
-// pas : un nombre entier de pas depuis le temps 0. Tant qu'il tient exactement dans un double, le
-// reste entier est celui de fmod, pour bien moins cher (une fois par échantillon).
+// pas : un nombre entier de pas depuis le temps 0.
 int Sequenceur::indexDuPas (double pas) const noexcept
 {
-    auto reste = std::abs (pas) < 0x1p53 ? (double) ((long long) pas % nbPas) : std::fmod (pas, (double) nbPas);
+    auto reste = std::fmod (pas, (double) nbPas);
     if (reste < 0.0)
         reste += nbPas;
     return std::clamp ((int) reste, 0, nbPas - 1);
