@@ -12,6 +12,13 @@ set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 
+# Sous Wine, la fenêtre cachée où JUCE reçoit ses messages ne se crée pas sans serveur X : les
+# messages postés par un autre fil se perdent (connexions du réseau, rappels). Toute la partie
+# Windows tourne donc sur un même Xvfb, Wine compris.
+if [ -z "${ONDRISE_XVFB_WINDOWS:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" env ONDRISE_XVFB_WINDOWS=1 bash "$0" "$@"
+fi
+
 linux="$racine/build"
 windows="$racine/build-windows"
 vst3_linux="$linux/Ondrise_artefacts/Release/VST3/Ondrise.vst3"
@@ -137,18 +144,16 @@ fenetre() {
     # créer (BadAtom) : xprop les fait exister avant l'hôte.
     local atomes="WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE"
     atomes+=" _NET_WM_WINDOW_TYPE _NET_WM_STATE _NET_WM_STATE_HIDDEN _NET_WM_WINDOW_TYPE_NORMAL"
-    xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash -c "$(declare -f capturer ressemble); travail='$travail'; set -euo pipefail
-        for a in $atomes; do xprop -root -f ONDRISE_ATOME 32a -set ONDRISE_ATOME \$a; done
-        capturer '$captures/fenetre-linux.png' '' '$linux/bin/ondrise-hote' '$vst3_linux' --fenetre
-        capturer '$captures/fenetre-windows.png' '$captures/fenetre-linux.png' wine '$windows/bin/ondrise-hote.exe' '$vst3_windows' --fenetre"
+    for a in $atomes; do xprop -root -f ONDRISE_ATOME 32a -set ONDRISE_ATOME "$a"; done
+    capturer "$captures/fenetre-linux.png" '' "$linux/bin/ondrise-hote" "$vst3_linux" --fenetre
+    capturer "$captures/fenetre-windows.png" "$captures/fenetre-linux.png" wine "$windows/bin/ondrise-hote.exe" "$vst3_windows" --fenetre
     printf 'fenêtre Windows / Linux : '
     ressemble "$captures/fenetre-windows.png" "$captures/fenetre-linux.png"
     echo "captures : $captures/fenetre-windows.png, $captures/fenetre-linux.png"
 }
 
 # 4. Le chef Linux écoute ; le module Windows, chargé dans l'hôte sous Wine, s'annonce avec sa fiche
-# complète puis part quand l'hôte se ferme. (Un réglage du chef ne revient pas encore sous Wine : voir
-# le README.)
+# complète, applique un réglage du chef, puis part quand l'hôte se ferme.
 attendre_ligne() {
     local motif="$1" fichier="$2" debut=$SECONDS
     until grep -q -- "$motif" "$fichier"; do
@@ -175,6 +180,9 @@ reseau() {
     local numero
     numero=$(sed -n 's/^{"evenement": "arrivee", "instance": \([0-9]*\),.*/\1/p' "$chef_out" | tail -n 1)
     grep -q "\"arrivee\", \"instance\": $numero, .*\"id\": \"sortie\"" "$chef_out"
+    # Un réglage du chef : le membre Windows l'applique et renvoie sa liste, que le chef montre.
+    echo "set $numero sortie -6" >&"$vers_chef"
+    attendre_ligne "\"evenement\": \"parametre\", \"instance\": $numero, \"id\": \"sortie\".*6 dB" "$chef_out"
     echo >&"$vers_hote"
     exec {vers_hote}>&-
     wait "$hote"
@@ -182,7 +190,7 @@ reseau() {
     kill "$chef"
     wait "$chef" || true
     exec {vers_chef}>&-
-    echo "membre Windows / chef Linux : annonce (fiche complète) et départ"
+    echo "membre Windows / chef Linux : annonce (fiche complète), réglage appliqué et renvoyé, départ"
 }
 
 # Sans argument, toutes les parties ; sinon celles nommées (tests, rendus, fenetre, reseau).
