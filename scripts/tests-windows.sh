@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # La partie Windows des tests, sous Wine, après scripts/construire.sh (build/) et
 # scripts/construire-windows.sh (build-windows/) :
-#   1. les tests du moteur, de la coquille (hôte VST3 chargeant le module Windows) et du réseau ;
+#   1. les tests du moteur, de la coquille (hôte VST3 chargeant le module Windows), du réseau et des
+#      fils concurrents ;
 #   2. ondrise-render.exe sur la voix de démonstration : au repos (identique à l'entrée), quinte,
 #      Robot et Arpège, comparés au rendu Linux des mêmes réglages ;
 #   3. la fenêtre du module ouverte puis fermée dans un hôte Windows sous Xvfb, capturée et comparée
@@ -43,9 +44,7 @@ chrono() {
 
 # 1. Les exécutables de tests, lancés par CTest à travers Wine (l'émulateur de la chaîne croisée).
 tests_sous_wine() {
-    # Sous Wine, un des dix messages d'erreur d'ondrise-render.exe n'arrive pas au processus parent
-    # (Rendu.MauvaisesEntrees, voir le README) : ce test reste hors de cette partie.
-    ctest --test-dir "$windows" --output-on-failure -j2 --timeout 900 -E '^Rendu\.MauvaisesEntrees$'
+    ctest --test-dir "$windows" --output-on-failure -j2 --timeout 900
 }
 
 # 2. Rendus : Windows contre Linux, mêmes réglages, sortie en flottants 32 bits. Chaque cas est rendu
@@ -182,7 +181,7 @@ reseau() {
     grep -q "\"arrivee\", \"instance\": $numero, .*\"id\": \"sortie\"" "$chef_out"
     # Un réglage du chef : le membre Windows l'applique et renvoie sa liste, que le chef montre.
     echo "set $numero sortie -6" >&"$vers_chef"
-    attendre_ligne "\"evenement\": \"parametre\", \"instance\": $numero, \"id\": \"sortie\".*6 dB" "$chef_out"
+    attendre_ligne "\"evenement\": \"parametre\", \"instance\": $numero, \"id\": \"sortie\", .*\"brut\": -6.0" "$chef_out"
     echo >&"$vers_hote"
     exec {vers_hote}>&-
     wait "$hote"
