@@ -191,18 +191,20 @@ namespace
     {
         Transformee fft;
         fft.preparer (11, realisation);
-        std::vector<float> travail (2 * 2048);
+        TamponAligne signal, spectre;
+        signal.allouer (2048);
+        spectre.allouer (2048 + 2);
         std::mt19937 gen (1);
         std::uniform_real_distribution<float> d (-1.0f, 1.0f);
         for (int i = 0; i < 2048; ++i)
-            travail[(size_t) i] = d (gen);
+            signal[(size_t) i] = d (gen);
 
         const auto debut = cpuProcessus();
         for (auto _ : etat)
         {
-            fft.avant (travail.data());
-            fft.inverse (travail.data());
-            benchmark::DoNotOptimize (travail.data());
+            fft.avant (signal.data(), spectre.data());
+            fft.inverse (spectre.data(), signal.data());
+            benchmark::DoNotOptimize (signal.data());
         }
         const auto ns = 1e9 * (cpuProcessus() - debut) / (double) etat.iterations();
         etat.counters["ns_par_paire"] = ns;

@@ -8,6 +8,12 @@ add_library(ondrise_moteur STATIC ${ONDRISE_SOURCES_MOTEUR})
 target_include_directories(ondrise_moteur PUBLIC ${CMAKE_SOURCE_DIR}/source)
 target_link_libraries(ondrise_moteur PRIVATE ondrise_juce_signal ${FFTW3F_THREADS} PkgConfig::FFTW3F)
 ondrise_avertissements(ondrise_moteur)
+# Sans errno à tenir ni exceptions flottantes à préserver (le moteur n'en arme aucune), les racines
+# carrées et les choix entre flottants des boucles par case se vectorisent. Les valeurs calculées ne
+# changent pas, contrairement à -ffast-math : aucune opération n'est réordonnée ni supposée finie.
+if(NOT MSVC)
+    target_compile_options(ondrise_moteur PRIVATE -fno-math-errno -fno-trapping-math)
+endif()
 
 # Le réseau des instances : trames, JSON, membre.
 file(GLOB ONDRISE_SOURCES_RESEAU CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/network/*.cpp ${CMAKE_SOURCE_DIR}/source/network/*.h)

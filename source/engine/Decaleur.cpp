@@ -1,11 +1,15 @@
 #include "Decaleur.h"
 
+#include "ExpLog.h"
 #include "Lissage.h"
+#include "Trigo.h"
 
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include <emmintrin.h>
 
 namespace
 {
@@ -14,6 +18,32 @@ namespace
     constexpr float seuilPicRelatif = 1e-4f;   // 80 dB sous la case la plus forte
     constexpr double seuilEnergie = 1e-20;
     constexpr float gainEnergieMin = 0.25f, gainEnergieMax = 4.0f;
+
+    // Σ re² + im² (im facultatif) en double, et le plus grand re si maximum est donné. Quatre sommes
+    // et quatre maxima partiels : une seule chaîne de 1025 additions bridait la boucle (le maximum
+    // ne dépend pas de l'ordre, la somme change à l'arrondi du double près).
+    double energie (const float* re, const float* im, int n, float* maximum) noexcept
+    {
+        double somme[4] = {};
+        float plusGrand[4] = {};
+        int k = 0;
+        for (; k + 3 < n; k += 4)
+            for (int j = 0; j < 4; ++j)
+            {
+                const auto a = (double) re[k + j], b = im != nullptr ? (double) im[k + j] : 0.0;
+                somme[j] += a * a + b * b;
+                plusGrand[j] = std::max (plusGrand[j], re[k + j]);
+            }
+        for (; k < n; ++k)
+        {
+            const auto a = (double) re[k], b = im != nullptr ? (double) im[k] : 0.0;
+            somme[0] += a * a + b * b;
+            plusGrand[0] = std::max (plusGrand[0], re[k]);
+        }
+        if (maximum != nullptr)
+            *maximum = std::max (std::max (plusGrand[0], plusGrand[1]), std::max (plusGrand[2], plusGrand[3]));
+        return (somme[0] + somme[1]) + (somme[2] + somme[3]);
+    }
 
     // Ramène une phase dans −π..π (par la partie entière : un reste flottant coûte bien plus).
     float replier (float x) noexcept
@@ -37,7 +67,8 @@ void Decaleur::preparer (int ordre, double sampleRate, Transformee::Realisation 
     fenetre.resize (n);
     for (std::size_t i = 0; i < n; ++i)
         fenetre[i] = (float) (0.5 - 0.5 * std::cos (2.0 * M_PI * (double) i / (double) n));
-    travail.assign (2 * n, 0.0f);
+    signal.allouer (n);
+    spectre.allouer (n + 2);
     couleur.assign (n / 2 + 1, 0.0f);
 
     mesurerGain();
@@ -48,11 +79,11 @@ void Decaleur::preparer (int ordre, double sampleRate, Transformee::Realisation 
 // Le gain de l'aller-retour de la paire de transformées et la somme des fenêtres au carré.
 void Decaleur::mesurerGain()
 {
-    std::fill (travail.begin(), travail.end(), 0.0f);
-    travail[3] = 1.0f;
-    fft.avant (travail.data());
-    fft.inverse (travail.data());
-    const auto a = (double) travail[3];
+    std::fill (signal.begin(), signal.end(), 0.0f);
+    signal[3] = 1.0f;
+    fft.avant (signal.data(), spectre.data());
+    fft.inverse (spectre.data(), signal.data());
+    const auto a = (double) signal[3];
 
     double somme = 0.0;
     for (auto w : fenetre)
@@ -67,7 +98,7 @@ void Decaleur::mesurerGain()
 void Decaleur::fenetrer (const std::vector<float>& anneau, int p) noexcept
 {
     const auto n = tailleTrame;
-    auto* x = travail.data();
+    auto* x = signal.data();
     const auto premier = n - p;
     for (int i = 0; i < premier; ++i)
         x[i] = anneau[(std::size_t) (p + i)] * fenetre[(std::size_t) i];
@@ -78,8 +109,8 @@ void Decaleur::fenetrer (const std::vector<float>& anneau, int p) noexcept
 void Decaleur::analyserPorteuse (const std::vector<float>& anneau, int p, float f0) noexcept
 {
     fenetrer (anneau, p);
-    fft.avant (travail.data());
-    voixRobot.analyser (travail.data(), estimateur, f0);
+    fft.avant (signal.data(), spectre.data());
+    voixRobot.analyser (spectre.data(), estimateur, f0);
 }
 
 // Le spectre de la trame et sa magnitude ; celui de la trame précédente est gardé pour la
@@ -88,7 +119,7 @@ void Decaleur::analyser (CanalSpectral& canal) noexcept
 {
     std::swap (canal.reelPrecedent, canal.reel);
     std::swap (canal.imaginairePrecedent, canal.imaginaire);
-    const auto* x = travail.data();
+    const auto* x = spectre.data();
     for (int k = 0; k <= tailleTrame / 2; ++k)
     {
         const auto i = (std::size_t) k;
@@ -106,8 +137,8 @@ float Decaleur::frequenceVraie (const CanalSpectral& canal, int k) const noexcep
     const auto i = (std::size_t) k;
     const auto re = canal.reel[i], im = canal.imaginaire[i];
     const auto rp = canal.reelPrecedent[i], ip = canal.imaginairePrecedent[i];
-    const auto avance = rp == 0.0f && ip == 0.0f ? std::atan2 (im, re)
-                                                 : std::atan2 (im * rp - re * ip, re * rp + im * ip);
+    const auto avance = rp == 0.0f && ip == 0.0f ? trigo::arcTangente2 (im, re)
+                                                 : trigo::arcTangente2 (im * rp - re * ip, re * rp + im * ip);
     return (float) k + replier (avance - (float) k * pasPhase) / pasPhase;
 }
 
@@ -118,7 +149,24 @@ int Decaleur::trouverPics (CanalSpectral& canal, float maximum) const noexcept
     const auto* m = canal.magnitude.data();
     const auto seuil = maximum * seuilPicRelatif;
     auto nbPics = 0;
-    for (int k = 2; k <= tailleTrame / 2 - 2; ++k)
+    const auto dernier = tailleTrame / 2 - 2;
+
+    // Quatre cases à la fois en SSE2 : la plupart ne sont pas des pics, le masque les saute d'un coup.
+    const auto seuils = _mm_set1_ps (seuil);
+    int k = 2;
+    for (; k + 3 <= dernier; k += 4)
+    {
+        const auto c = _mm_loadu_ps (m + k);
+        const auto bas = _mm_and_ps (_mm_cmpgt_ps (c, _mm_loadu_ps (m + k - 1)), _mm_cmpgt_ps (c, _mm_loadu_ps (m + k - 2)));
+        const auto haut = _mm_and_ps (_mm_cmpge_ps (c, _mm_loadu_ps (m + k + 1)), _mm_cmpge_ps (c, _mm_loadu_ps (m + k + 2)));
+        auto masque = (unsigned) _mm_movemask_ps (_mm_and_ps (_mm_cmpgt_ps (c, seuils), _mm_and_ps (bas, haut)));
+        while (masque != 0)
+        {
+            canal.pics[(std::size_t) nbPics++] = k + __builtin_ctz (masque);
+            masque &= masque - 1;
+        }
+    }
+    for (; k <= dernier; ++k)
         if (m[k] > seuil && m[k] > m[k - 1] && m[k] >= m[k + 1] && m[k] > m[k - 2] && m[k] >= m[k + 2])
             canal.pics[(std::size_t) nbPics++] = k;
     return nbPics;
@@ -151,7 +199,8 @@ void Decaleur::deplacerRegions (CanalSpectral& canal, int nbPics, float beta) no
         // Magnitude blanchie puis recolorée, phase d'analyse tournée de θ : le produit complexe
         // du spectre d'analyse par exp (iθ), mis à l'échelle de l'enveloppe lue à la destination.
         const auto theta = replier (decalage * pasPhase + canal.rotationPrecedente[(std::size_t) cible]);
-        const auto c = std::cos (theta), s = std::sin (theta);
+        float s, c;
+        trigo::sinusCosinus (theta, s, c);
         for (int k = std::max (bas, -l); k <= std::min (haut, demi - l); ++k)
         {
             const auto i = (std::size_t) k;
@@ -171,19 +220,24 @@ void Decaleur::colorer (CanalSpectral& canal, float phi) noexcept
 {
     const auto demi = tailleTrame / 2;
     const auto* enveloppe = canal.enveloppe.data();
+    auto* c = couleur.data();
+    auto* b = canal.blanchiment.data();
     if (phi == 1.0f)
     {
         for (int k = 0; k <= demi; ++k)
         {
-            couleur[(std::size_t) k] = std::exp (enveloppe[k]);
-            canal.blanchiment[(std::size_t) k] = 1.0f / couleur[(std::size_t) k];
+            c[k] = explog::exponentielle (enveloppe[k]);
+            b[k] = 1.0f / c[k];
         }
         return;
     }
+    // La lecture interpolée d'abord, les exponentielles ensuite : cette passe-là se vectorise.
+    for (int k = 0; k <= demi; ++k)
+        c[k] = lireEnveloppe (enveloppe, demi, (float) k / phi);
     for (int k = 0; k <= demi; ++k)
     {
-        couleur[(std::size_t) k] = std::exp (lireEnveloppe (enveloppe, demi, (float) k / phi));
-        canal.blanchiment[(std::size_t) k] = 1.0f / std::exp (enveloppe[k]);
+        c[k] = explog::exponentielle (c[k]);
+        b[k] = 1.0f / explog::exponentielle (enveloppe[k]);
     }
 }
 
@@ -191,10 +245,10 @@ void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi,
 {
     const auto n = tailleTrame;
     const auto cases = n / 2 + 1;
-    auto* x = travail.data();
+    auto* x = spectre.data();
 
     fenetrer (canal.anneauEntree, p);
-    fft.avant (x);
+    fft.avant (signal.data(), x);
     analyser (canal);
 
     estimateur.estimer (canal.magnitude.data(), canal.enveloppe.data(), 0.0f);
@@ -204,23 +258,13 @@ void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi,
     std::fill (canal.sortieImaginaire.begin(), canal.sortieImaginaire.end(), 0.0f);
     std::fill (canal.rotationCourante.begin(), canal.rotationCourante.end(), 0.0f);
 
-    auto E = 0.0;
     auto M = 0.0f;
-    for (const auto m : canal.magnitude)
-    {
-        E += (double) m * (double) m;
-        M = std::max (M, m);
-    }
+    const auto E = energie (canal.magnitude.data(), nullptr, cases, &M);
 
     deplacerRegions (canal, trouverPics (canal, M), beta);
     std::swap (canal.rotationPrecedente, canal.rotationCourante);
 
-    auto S = 0.0;
-    for (int k = 0; k < cases; ++k)
-    {
-        const auto re = (double) canal.sortieReelle[(std::size_t) k], im = (double) canal.sortieImaginaire[(std::size_t) k];
-        S += re * re + im * im;
-    }
+    const auto S = energie (canal.sortieReelle.data(), canal.sortieImaginaire.data(), cases, nullptr);
     const auto g = S > seuilEnergie && E > seuilEnergie
                      ? std::clamp ((float) std::sqrt (E / S), gainEnergieMin, gainEnergieMax)
                      : 1.0f;
@@ -234,12 +278,13 @@ void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi,
     if (robot > seuilEtage)
         voixRobot.melanger (x, couleur.data(), E, robot);
 
-    fft.inverse (x);
+    auto* y = signal.data();
+    fft.inverse (x, y);
 
     auto* sortie = canal.anneauSortie.data();
     const auto premier = n - p;
     for (int i = 0; i < premier; ++i)
-        sortie[p + i] += x[i] * fenetre[(std::size_t) i] * gainOla;
+        sortie[p + i] += y[i] * fenetre[(std::size_t) i] * gainOla;
     for (int i = premier; i < n; ++i)
-        sortie[p + i - n] += x[i] * fenetre[(std::size_t) i] * gainOla;
+        sortie[p + i - n] += y[i] * fenetre[(std::size_t) i] * gainOla;
 }

@@ -3,6 +3,7 @@
 #include "Canal.h"
 #include "EstimateurEnveloppe.h"
 #include "Robot.h"
+#include "TamponAligne.h"
 #include "Transformee.h"
 
 #include <vector>
@@ -43,6 +44,7 @@ private:
     Robot voixRobot;
     int tailleTrame = 0;
     float pasPhase = 0.0f;   // Δ = 2π saut / N
-    std::vector<float> fenetre, travail, couleur;
+    std::vector<float> fenetre, couleur;
+    TamponAligne signal, spectre;   // N et N + 2 : les tableaux de la paire de transformées
     float gainOla = 1.0f;
 };

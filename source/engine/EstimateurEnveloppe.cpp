@@ -1,9 +1,13 @@
 #include "EstimateurEnveloppe.h"
 
+#include "ExpLog.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include <emmintrin.h>
 
 namespace
 {
@@ -33,7 +37,8 @@ void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisati
     releve.assign (cases, 0.0f);
     tamponCepstre.assign (cases, 0.0f);
     tamponLisse.assign (cases, 0.0f);
-    tamponDemi.assign (n, 0.0f);
+    demiSignal.allouer (n / 2);
+    demiSpectre.allouer (n / 2 + 2);
 
     const auto m = tailleTrame / 2;
     cosinusTable.assign ((std::size_t) m / 2, 0.0f);
@@ -52,8 +57,9 @@ void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisati
 
     // L'aller-retour d'un spectre plat donne l'échelle à défaire (1/N pour une paire non normalisée).
     std::fill (tamponCepstre.begin(), tamponCepstre.end(), 1.0f);
-    cosinus (tamponCepstre.data(), tamponCepstre.data(), 1.0f);
-    cosinus (tamponCepstre.data(), tamponCepstre.data(), 1.0f);
+    const auto toutes = (int) cases;
+    cosinus (tamponCepstre.data(), tamponCepstre.data(), 1.0f, toutes, toutes);
+    cosinus (tamponCepstre.data(), tamponCepstre.data(), 1.0f, toutes, toutes);
     const auto b = (double) tamponCepstre[0];
     echelleCepstre = std::abs (b) > 1e-12 ? (float) (1.0 / b) : 1.0f;
     std::fill (tamponCepstre.begin(), tamponCepstre.end(), 0.0f);
@@ -62,10 +68,13 @@ void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisati
 // Transformée de Fourier de la suite paire x0, x1 … xM … x1 (M = N/2), non normalisée, fois
 // facteur : X_k = x0 + (−1)^k xM + 2 Σ x_j cos (π j k / M), pour k = 0..M. Repliement de la suite
 // sur une transformée réelle de M points (cosinus discret de type I). x et X peuvent se confondre.
-void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur) noexcept
+// x_j est nul pour j >= nonNuls, et seuls X_0 … X_(utiles − 1) servent : les termes nuls et les
+// sorties inutiles ne sont pas calculés, le reste l'est exactement comme pour la suite entière
+// (mêmes sommes partielles, dans le même ordre), au bit près.
+void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur, int nonNuls, int utiles) noexcept
 {
     const auto m = tailleTrame / 2;
-    auto* u = tamponDemi.data();
+    auto* u = demiSignal.data();
 
     u[0] = 0.5f * (x[0] + x[m]);
     u[m / 2] = x[m / 2];
@@ -77,56 +86,79 @@ void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur) noex
         u[m - j] = somme + sinusTable[(std::size_t) j] * difference;
     }
 
-    // Quatre sommes partielles indépendantes : la chaîne d'additions ne bride plus la boucle.
+    // Quatre sommes partielles indépendantes, s0 s1 et s2 s3 par paires de doubles en SSE2 : le
+    // terme j va dans la somme (j − 1) mod 4, chaque produit est arrondi en flottant, comme en
+    // scalaire. Au-delà de nonNuls (s'il ne dépasse pas M/2), x_j et x_(M − j) sont nuls tous deux.
+    const auto finSomme = nonNuls <= m / 2 ? nonNuls : m / 2;
     const auto* cosinusJ = cosinusTable.data();
-    double s0 = 0.5 * ((double) x[0] - (double) x[m]), s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    auto s01 = _mm_set_pd (0.0, 0.5 * ((double) x[0] - (double) x[m]));
+    auto s23 = _mm_setzero_pd();
     int j = 1;
-    for (; j + 3 < m / 2; j += 4)
+    for (; j + 3 < m / 2 && j < finSomme; j += 4)
     {
-        s0 += (double) (cosinusJ[j] * (x[j] - x[m - j]));
-        s1 += (double) (cosinusJ[j + 1] * (x[j + 1] - x[m - j - 1]));
-        s2 += (double) (cosinusJ[j + 2] * (x[j + 2] - x[m - j - 2]));
-        s3 += (double) (cosinusJ[j + 3] * (x[j + 3] - x[m - j - 3]));
+        const auto haut = _mm_loadu_ps (x + m - j - 3);
+        const auto miroir = _mm_shuffle_ps (haut, haut, _MM_SHUFFLE (0, 1, 2, 3));
+        const auto p = _mm_mul_ps (_mm_loadu_ps (cosinusJ + j), _mm_sub_ps (_mm_loadu_ps (x + j), miroir));
+        s01 = _mm_add_pd (s01, _mm_cvtps_pd (p));
+        s23 = _mm_add_pd (s23, _mm_cvtps_pd (_mm_movehl_ps (p, p)));
     }
-    for (; j < m / 2; ++j)
+    auto s0 = _mm_cvtsd_f64 (s01);
+    const auto s1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s01, s01));
+    const auto s2 = _mm_cvtsd_f64 (s23);
+    const auto s3 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s23, s23));
+    for (; j < finSomme; ++j)
         s0 += (double) (cosinusJ[j] * (x[j] - x[m - j]));
 
-    demiTransformee.avant (u);
+    auto* U = demiSpectre.data();
+    demiTransformee.avant (u, U);
 
     // Rangs pairs : parties réelles ; rangs impairs : somme courante des parties imaginaires
-    // (au signe de la convention e^(−i…) près), cumulée par blocs de quatre.
+    // (au signe de la convention e^(−i…) près).
     const auto f = 2.0f * facteur;
     const auto fDouble = (double) f;
-    X[0] = f * u[0];
-    X[m] = f * u[m];
+    X[0] = f * U[0];
+    if (utiles > m)
+        X[m] = f * U[m];
     auto courant = (s0 + s1) + (s2 + s3);
     X[1] = (float) (fDouble * courant);
-    for (int k = 1; k < m / 2; ++k)
-        X[2 * k] = f * u[2 * k];
-
+    // Par blocs de quatre cases en SSE2, paires et impaires rangées ensemble ; chaque valeur par
+    // les mêmes opérations qu'en scalaire (a, b = a + u3, c = b + u5, d = c + u7, en double).
+    const auto finPaires = std::min (m / 2, (utiles + 1) / 2);
+    const auto finImpaires = std::min (m / 2, utiles / 2);
+    const auto fPaires = _mm_set1_ps (f);
+    const auto fImpaires = _mm_set1_pd (fDouble);
+    auto courantV = _mm_set1_pd (courant);
     int k = 1;
-    for (; k + 3 < m / 2; k += 4)
+    for (; k + 3 < m / 2 && k < finImpaires; k += 4)
     {
-        const auto a = (double) u[2 * k + 1];
-        const auto b = a + (double) u[2 * k + 3];
-        const auto c = b + (double) u[2 * k + 5];
-        const auto d = c + (double) u[2 * k + 7];
-        X[2 * k + 1] = (float) (fDouble * (courant - a));
-        X[2 * k + 3] = (float) (fDouble * (courant - b));
-        X[2 * k + 5] = (float) (fDouble * (courant - c));
-        X[2 * k + 7] = (float) (fDouble * (courant - d));
-        courant -= d;
+        const auto u0 = _mm_loadu_ps (U + 2 * k), u1 = _mm_loadu_ps (U + 2 * k + 4);
+        const auto paires = _mm_mul_ps (fPaires, _mm_shuffle_ps (u0, u1, _MM_SHUFFLE (2, 0, 2, 0)));
+        const auto impaires = _mm_shuffle_ps (u0, u1, _MM_SHUFFLE (3, 1, 3, 1));
+        const auto bas = _mm_cvtps_pd (impaires), haut = _mm_cvtps_pd (_mm_movehl_ps (impaires, impaires));
+        const auto ab = _mm_move_sd (_mm_add_pd (bas, _mm_unpacklo_pd (bas, bas)), bas);
+        const auto partiel = _mm_add_pd (_mm_unpackhi_pd (ab, ab), haut);
+        const auto cd = _mm_move_sd (_mm_add_pd (_mm_unpacklo_pd (partiel, partiel), haut), partiel);
+        const auto xab = _mm_cvtpd_ps (_mm_mul_pd (fImpaires, _mm_sub_pd (courantV, ab)));
+        const auto xcd = _mm_cvtpd_ps (_mm_mul_pd (fImpaires, _mm_sub_pd (courantV, cd)));
+        const auto sortiesImpaires = _mm_movelh_ps (xab, xcd);
+        _mm_storeu_ps (X + 2 * k, _mm_unpacklo_ps (paires, sortiesImpaires));
+        _mm_storeu_ps (X + 2 * k + 4, _mm_unpackhi_ps (paires, sortiesImpaires));
+        courantV = _mm_sub_pd (courantV, _mm_unpackhi_pd (cd, cd));
     }
-    for (; k < m / 2; ++k)
+    courant = _mm_cvtsd_f64 (courantV);
+    for (int paire = k; paire < finPaires; ++paire)
+        X[2 * paire] = f * U[2 * paire];
+    for (; k < finImpaires; ++k)
     {
-        courant -= (double) u[2 * k + 1];
+        courant -= (double) U[2 * k + 1];
         X[2 * k + 1] = (float) (fDouble * courant);
     }
 }
 
-void EstimateurEnveloppe::cepstre (const float* spectreLog) noexcept
+void EstimateurEnveloppe::cepstre (const float* spectreLog, int utiles) noexcept
 {
-    cosinus (spectreLog, tamponCepstre.data(), echelleCepstre);
+    const auto cases = tailleTrame / 2 + 1;
+    cosinus (spectreLog, tamponCepstre.data(), echelleCepstre, cases, utiles);
 }
 
 int EstimateurEnveloppe::choisirCoupure (float f0) const noexcept
@@ -170,7 +202,31 @@ void EstimateurEnveloppe::lisser (int coupureCepstre, float* sortie) noexcept
         l[q] = (q <= coupureCepstre ? 1.0f : raccord[(std::size_t) (q - coupureCepstre)]) * c[q];
     std::fill (l + fin, l + demi + 1, 0.0f);
 
-    cosinus (l, sortie, 1.0f);
+    cosinus (l, sortie, 1.0f, fin, demi + 1);
+}
+
+// En une passe SSE2, ce qui revient à chaque raffinement : R = max (L, enveloppe), et le plus
+// grand dépassement de L au-dessus de l'enveloppe (un maximum est exact : même valeur qu'en trois
+// passes).
+float EstimateurEnveloppe::releverVersLesPics (const float* L, const float* enveloppe, float* R, int cases) noexcept
+{
+    auto plusGrand = _mm_set1_ps (-HUGE_VALF);
+    int k = 0;
+    for (; k + 3 < cases; k += 4)
+    {
+        const auto l = _mm_loadu_ps (L + k), e = _mm_loadu_ps (enveloppe + k);
+        plusGrand = _mm_max_ps (plusGrand, _mm_sub_ps (l, e));
+        _mm_storeu_ps (R + k, _mm_max_ps (l, e));
+    }
+    float quatre[4];
+    _mm_storeu_ps (quatre, plusGrand);
+    auto ecart = std::max (std::max (quatre[0], quatre[1]), std::max (quatre[2], quatre[3]));
+    for (; k < cases; ++k)
+    {
+        ecart = std::max (ecart, L[k] - enveloppe[k]);
+        R[k] = std::max (L[k], enveloppe[k]);
+    }
+    return ecart;
 }
 
 void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, float f0) noexcept
@@ -178,26 +234,25 @@ void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, fl
     const auto cases = tailleTrame / 2 + 1;
     auto* L = logSpectre.data();
     for (int k = 0; k < cases; ++k)
-        L[k] = std::log (std::max (plancherMagnitude, magnitudes[k]));
+    {
+        const auto m = magnitudes[k];
+        L[k] = explog::logarithme (m > plancherMagnitude ? m : plancherMagnitude);
+    }
 
-    cepstre (L);
+    cepstre (L, cases);
     derniereCoupure = choisirCoupure (f0);
     lisser (derniereCoupure, enveloppe);
 
-    // En opérations vectorielles : ces deux passes reviennent à chaque raffinement.
-    using Vecteur = juce::FloatVectorOperations;
     auto* R = releve.data();
     derniersRaffinements = 0;
     while (derniersRaffinements < raffinementsMax)
     {
-        Vecteur::subtract (R, L, enveloppe, cases);
-        const auto ecart = std::max (0.0f, Vecteur::findMaximum (R, cases));
+        const auto ecart = std::max (0.0f, releverVersLesPics (L, enveloppe, R, cases));
         if (ecart < ecartAdmis)
             return;
 
-        Vecteur::max (R, L, enveloppe, cases);
-
-        cepstre (R);
+        // Le lissage ne lira que le cepstre sous la coupure et son raccord.
+        cepstre (R, std::min (derniereCoupure + longueurTransition, cases));
         lisser (derniereCoupure, enveloppe);
         ++derniersRaffinements;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TamponAligne.h"
 #include "Transformee.h"
 
 #include <array>
@@ -31,17 +32,18 @@ public:
     std::pair<int, int> plageRecherche() const noexcept { return { nBas, nHaut }; }
 
 private:
-    void cosinus (const float* x, float* X, float facteur) noexcept;
-    void cepstre (const float* logSpectre) noexcept;
+    void cosinus (const float* x, float* X, float facteur, int nonNuls, int utiles) noexcept;
+    void cepstre (const float* logSpectre, int utiles) noexcept;
     int choisirCoupure (float f0) const noexcept;
     void lisser (int coupureCepstre, float* sortie) noexcept;
+    static float releverVersLesPics (const float* L, const float* enveloppe, float* R, int cases) noexcept;
 
     Transformee demiTransformee;
     int tailleTrame = 0;
     double sampleRate = 44100.0;
     int nBas = 0, nHaut = 0;
-    std::vector<float> logSpectre, releve, tamponCepstre, tamponLisse, tamponDemi,
-                       cosinusTable, sinusTable;
+    std::vector<float> logSpectre, releve, tamponCepstre, tamponLisse, cosinusTable, sinusTable;
+    TamponAligne demiSignal, demiSpectre;   // N/2 et N/2 + 2 : les tableaux de la transformée
     std::array<float, longueurTransition> raccord {};   // poids du raccord, de C à C + 7
     float echelleCepstre = 1.0f;
     int derniereCoupure = 0;

@@ -1,5 +1,7 @@
 #include "Robot.h"
 
+#include "ExpLog.h"
+
 #include <cmath>
 
 namespace
@@ -44,7 +46,7 @@ void Robot::analyser (const float* spectre, EstimateurEnveloppe& estimateur, flo
     estimateur.estimer (magnitudePorteuse.data(), enveloppePorteuse.data(), f0);
 
     for (int k = 0; k < cases; ++k)
-        magnitudePlate[(std::size_t) k] = magnitudePorteuse[(std::size_t) k] / std::exp (enveloppePorteuse[(std::size_t) k]);
+        magnitudePlate[(std::size_t) k] = magnitudePorteuse[(std::size_t) k] / explog::exponentielle (enveloppePorteuse[(std::size_t) k]);
 }
 
 void Robot::melanger (float* spectre, const float* couleur, double energie, float quantite) const noexcept

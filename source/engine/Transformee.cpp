@@ -3,43 +3,59 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
+#include <vector>
 
+#include <emmintrin.h>
 #include <fftw3.h>
 
-// Les plans travaillent sur des tampons alignés qui leur appartiennent : le tampon de travail du
-// moteur n'a pas l'alignement que les plans vectorisés exigent. Hors place, ils évitent aussi
-// les copies internes qu'un plan sur place s'impose.
+// Une transformée réelle de N points est une transformée complexe de N/2 points (échantillons
+// pairs en parties réelles, impairs en parties imaginaires) suivie d'une séparation. FFTW estime
+// ce même découpage pour sa transformée réelle, mais sa séparation, scalaire, coûtait deux fois
+// la transformée complexe : elle est faite ici en SSE2 (toujours présent en x86-64), avec les
+// mêmes opérations que FFTW dans le même ordre, si bien que le spectre ne change pas d'un bit.
+// Les plans sont faits sur des tableaux de la préparation, hors place, puis exécutés sur ceux de
+// l'appelant, de même alignement (TamponAligne) : plus de copie vers des tampons à eux.
 struct Transformee::Fftw
 {
     explicit Fftw (int n)
-        : signal (fftwf_alloc_real ((size_t) n)),
-          spectre (fftwf_alloc_real ((size_t) n + 2))
+        : taille (n)
     {
         planificateurPartage();
-        auto* complexe = reinterpret_cast<fftwf_complex*> (spectre);
+        TamponAligne signal, spectre;
+        signal.allouer ((std::size_t) n);
+        spectre.allouer ((std::size_t) n + 2);
+        auto* s = reinterpret_cast<fftwf_complex*> (signal.data());
+        auto* z = reinterpret_cast<fftwf_complex*> (spectre.data());
         // Des plans estimés : choisis en quelques millisecondes, et les mêmes d'un processus à
         // l'autre, alors que des plans mesurés changeaient le rendu à chaque lancement.
-        // Le signal est recopié à chaque appel : le plan peut l'écraser, ce qui lui évite une copie.
-        avant = fftwf_plan_dft_r2c_1d (n, signal, complexe, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-        inverse = fftwf_plan_dft_c2r_1d (n, complexe, signal, FFTW_ESTIMATE);
+        // L'entrée peut être écrasée, ce qui évite au plan une copie.
+        avant = fftwf_plan_dft_1d (n / 2, s, z, FFTW_FORWARD, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+        inverse = fftwf_plan_dft_1d (n / 2, z, s, FFTW_BACKWARD, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+
+        // W^k = cos − i sin (2πk / N), k < N/4.
+        cosinus.resize ((std::size_t) n / 4);
+        sinus.resize ((std::size_t) n / 4);
+        for (int k = 0; k < n / 4; ++k)
+        {
+            cosinus[(std::size_t) k] = (float) std::cos (2.0 * M_PI * k / n);
+            sinus[(std::size_t) k] = (float) std::sin (2.0 * M_PI * k / n);
+        }
     }
 
     ~Fftw()
     {
-        fftwf_destroy_plan (avant);
-        fftwf_destroy_plan (inverse);
-        fftwf_free (signal);
-        fftwf_free (spectre);
+        if (avant != nullptr)
+            fftwf_destroy_plan (avant);
+        if (inverse != nullptr)
+            fftwf_destroy_plan (inverse);
     }
 
     Fftw (const Fftw&) = delete;
     Fftw& operator= (const Fftw&) = delete;
 
-    bool valide() const noexcept
-    {
-        return signal != nullptr && spectre != nullptr && avant != nullptr && inverse != nullptr;
-    }
+    bool valide() const noexcept { return avant != nullptr && inverse != nullptr; }
 
     // D'autres greffons de l'hôte peuvent planifier avec la même libfftw3f au même moment :
     // un verrou à nous ne les protégerait pas, celui de FFTW couvre tout le processus.
@@ -52,9 +68,115 @@ struct Transformee::Fftw
         }();
     }
 
-    float* signal;
-    float* spectre;
+    // Z (N/2 complexes, sortie de la transformée complexe) devient sur place X_0 … X_(N/2).
+    // Chaque paire k, N/2 − k : E = (Z_k + Z*_(N/2−k)) / 2, D = (Z_k − Z*_(N/2−k)) / 2,
+    // T = W^k (−i) D ; X_k = E + T, X_(N/2−k) = (E − T)*.
+    void separer (float* X) const noexcept
+    {
+        const auto h = taille / 2, quart = taille / 4;
+        const auto r0 = X[0], i0 = X[1];
+        X[0] = r0 + i0;
+        X[1] = 0.0f;
+        X[2 * h] = r0 - i0;
+        X[2 * h + 1] = 0.0f;
+        X[2 * quart + 1] = -X[2 * quart + 1];
+
+        const auto* C = cosinus.data();
+        const auto* S = sinus.data();
+        const auto demi = _mm_set1_ps (0.5f), signe = _mm_set1_ps (-0.0f);
+        int k = 1;
+        for (; k + 3 < quart; k += 4)
+        {
+            const auto q = h - k;
+            __m128 ar, ai, br, bi;
+            charger (X, k, q, ar, ai, br, bi, signe);
+            const auto er = _mm_mul_ps (demi, _mm_add_ps (ar, br)), ei = _mm_mul_ps (demi, _mm_add_ps (ai, bi));
+            const auto dr = _mm_mul_ps (demi, _mm_sub_ps (ar, br)), di = _mm_mul_ps (demi, _mm_sub_ps (ai, bi));
+            const auto c = _mm_loadu_ps (C + k), s = _mm_loadu_ps (S + k);
+            const auto tr = _mm_sub_ps (_mm_mul_ps (c, di), _mm_mul_ps (s, dr));
+            const auto ti = _mm_xor_ps (signe, _mm_add_ps (_mm_mul_ps (c, dr), _mm_mul_ps (s, di)));
+            ranger (X, k, q, _mm_add_ps (er, tr), _mm_add_ps (ei, ti), _mm_sub_ps (er, tr), _mm_sub_ps (ti, ei));
+        }
+        for (; k < quart; ++k)
+        {
+            const auto q = h - k;
+            const auto ar = X[2 * k], ai = X[2 * k + 1], br = X[2 * q], bi = -X[2 * q + 1];
+            const auto er = 0.5f * (ar + br), ei = 0.5f * (ai + bi), dr = 0.5f * (ar - br), di = 0.5f * (ai - bi);
+            const auto tr = C[k] * di - S[k] * dr, ti = -(C[k] * dr + S[k] * di);
+            X[2 * k] = er + tr;
+            X[2 * k + 1] = ei + ti;
+            X[2 * q] = er - tr;
+            X[2 * q + 1] = ti - ei;
+        }
+    }
+
+    // L'inverse de separer, à l'échelle de N près comme une transformée réelle inverse :
+    // S = X_k + X*_(N/2−k), D = X_k − X*_(N/2−k), T = i W^−k D ; Z_k = S + T, Z_(N/2−k) = (S − T)*.
+    // Les parties imaginaires des cases 0 et N/2 sont ignorées.
+    void joindre (float* X) const noexcept
+    {
+        const auto h = taille / 2, quart = taille / 4;
+        const auto a = X[0], b = X[2 * h];
+        X[0] = a + b;
+        X[1] = a - b;
+        X[2 * quart] = 2.0f * X[2 * quart];
+        X[2 * quart + 1] = -2.0f * X[2 * quart + 1];
+
+        const auto* C = cosinus.data();
+        const auto* S = sinus.data();
+        const auto signe = _mm_set1_ps (-0.0f);
+        int k = 1;
+        for (; k + 3 < quart; k += 4)
+        {
+            const auto q = h - k;
+            __m128 ar, ai, br, bi;
+            charger (X, k, q, ar, ai, br, bi, signe);
+            const auto sr = _mm_add_ps (ar, br), si = _mm_add_ps (ai, bi);
+            const auto dr = _mm_sub_ps (ar, br), di = _mm_sub_ps (ai, bi);
+            const auto c = _mm_loadu_ps (C + k), s = _mm_loadu_ps (S + k);
+            const auto tr = _mm_xor_ps (signe, _mm_add_ps (_mm_mul_ps (c, di), _mm_mul_ps (s, dr)));
+            const auto ti = _mm_sub_ps (_mm_mul_ps (c, dr), _mm_mul_ps (s, di));
+            ranger (X, k, q, _mm_add_ps (sr, tr), _mm_add_ps (si, ti), _mm_sub_ps (sr, tr), _mm_sub_ps (ti, si));
+        }
+        for (; k < quart; ++k)
+        {
+            const auto q = h - k;
+            const auto ar = X[2 * k], ai = X[2 * k + 1], br = X[2 * q], bi = -X[2 * q + 1];
+            const auto sr = ar + br, si = ai + bi, dr = ar - br, di = ai - bi;
+            const auto tr = -(C[k] * di + S[k] * dr), ti = C[k] * dr - S[k] * di;
+            X[2 * k] = sr + tr;
+            X[2 * k + 1] = si + ti;
+            X[2 * q] = sr - tr;
+            X[2 * q + 1] = ti - si;
+        }
+    }
+
+    // Les cases k … k + 3 en parties réelles et imaginaires, et leurs partenaires q … q − 3
+    // dans le même ordre, conjugués.
+    static void charger (const float* X, int k, int q, __m128& ar, __m128& ai, __m128& br, __m128& bi,
+                         __m128 signe) noexcept
+    {
+        const auto a0 = _mm_loadu_ps (X + 2 * k), a1 = _mm_loadu_ps (X + 2 * k + 4);
+        const auto b0 = _mm_loadu_ps (X + 2 * (q - 3)), b1 = _mm_loadu_ps (X + 2 * (q - 1));
+        ar = _mm_shuffle_ps (a0, a1, _MM_SHUFFLE (2, 0, 2, 0));
+        ai = _mm_shuffle_ps (a0, a1, _MM_SHUFFLE (3, 1, 3, 1));
+        br = _mm_shuffle_ps (b1, b0, _MM_SHUFFLE (0, 2, 0, 2));
+        bi = _mm_xor_ps (signe, _mm_shuffle_ps (b1, b0, _MM_SHUFFLE (1, 3, 1, 3)));
+    }
+
+    // Range x dans les cases k … k + 3 et y dans q … q − 3 (entrelacées, y en ordre inverse).
+    static void ranger (float* X, int k, int q, __m128 xr, __m128 xi, __m128 yr, __m128 yi) noexcept
+    {
+        _mm_storeu_ps (X + 2 * k, _mm_unpacklo_ps (xr, xi));
+        _mm_storeu_ps (X + 2 * k + 4, _mm_unpackhi_ps (xr, xi));
+        const auto bas = _mm_unpacklo_ps (yr, yi), haut = _mm_unpackhi_ps (yr, yi);
+        _mm_storeu_ps (X + 2 * (q - 1), _mm_shuffle_ps (bas, bas, _MM_SHUFFLE (1, 0, 3, 2)));
+        _mm_storeu_ps (X + 2 * (q - 3), _mm_shuffle_ps (haut, haut, _MM_SHUFFLE (1, 0, 3, 2)));
+    }
+
+    int taille;
     fftwf_plan avant = nullptr, inverse = nullptr;
+    std::vector<float> cosinus, sinus;
 };
 
 Transformee::Transformee() = default;
@@ -71,6 +193,7 @@ void Transformee::preparer (int ordre, Realisation voulue)
     if (voulue == Realisation::juce)
     {
         fftJuce = std::make_unique<juce::dsp::FFT> (ordre);
+        travailJuce.allouer (2 * (std::size_t) tailleTrame);
         return;
     }
 
@@ -89,26 +212,30 @@ Transformee::Realisation Transformee::realisation() const noexcept
     return fftw != nullptr ? Realisation::fftw : Realisation::juce;
 }
 
-void Transformee::avant (float* travail) const noexcept
+void Transformee::avant (float* signal, float* spectre) noexcept
 {
     if (fftw != nullptr)
     {
-        std::copy (travail, travail + tailleTrame, fftw->signal);
-        fftwf_execute (fftw->avant);
-        std::copy (fftw->spectre, fftw->spectre + tailleTrame + 2, travail);
+        fftwf_execute_dft (fftw->avant, reinterpret_cast<fftwf_complex*> (signal), reinterpret_cast<fftwf_complex*> (spectre));
+        fftw->separer (spectre);
         return;
     }
-    fftJuce->performRealOnlyForwardTransform (travail, true);
+    auto* x = travailJuce.data();
+    std::copy (signal, signal + tailleTrame, x);
+    fftJuce->performRealOnlyForwardTransform (x, true);
+    std::copy (x, x + tailleTrame + 2, spectre);
 }
 
-void Transformee::inverse (float* travail) const noexcept
+void Transformee::inverse (float* spectre, float* signal) noexcept
 {
     if (fftw != nullptr)
     {
-        std::copy (travail, travail + tailleTrame + 2, fftw->spectre);
-        fftwf_execute (fftw->inverse);
-        std::copy (fftw->signal, fftw->signal + tailleTrame, travail);
+        fftw->joindre (spectre);
+        fftwf_execute_dft (fftw->inverse, reinterpret_cast<fftwf_complex*> (spectre), reinterpret_cast<fftwf_complex*> (signal));
         return;
     }
-    fftJuce->performRealOnlyInverseTransform (travail);
+    auto* x = travailJuce.data();
+    std::copy (spectre, spectre + tailleTrame + 2, x);
+    fftJuce->performRealOnlyInverseTransform (x);
+    std::copy (x, x + tailleTrame, signal);
 }

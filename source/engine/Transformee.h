@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TamponAligne.h"
+
 #include <memory>
 
 namespace juce::dsp { class FFT; }
@@ -24,17 +26,17 @@ public:
     int taille() const noexcept { return tailleTrame; }
     Realisation realisation() const noexcept;
 
-    // travail : 2N flottants ; N échantillons réels en entrée, les cases 0..N/2 complexes
-    // entrelacées (réel, imaginaire) en sortie. Au-delà de la case N/2, rien n'est garanti.
-    void avant (float* travail) const noexcept;
-
-    // travail : les cases 0..N/2 complexes entrelacées ; N échantillons réels en sortie.
-    void inverse (float* travail) const noexcept;
+    // Deux tableaux distincts, chacun le début d'un TamponAligne : signal, N échantillons réels ;
+    // spectre, N + 2 flottants, les cases 0..N/2 complexes entrelacées (réel, imaginaire).
+    // Les plans s'y exécutent tels quels. L'entrée de chaque sens est détruite.
+    void avant (float* signal, float* spectre) noexcept;
+    void inverse (float* spectre, float* signal) noexcept;
 
 private:
     struct Fftw;
 
     int tailleTrame = 0;
     std::unique_ptr<juce::dsp::FFT> fftJuce;
+    TamponAligne travailJuce;   // 2N : la FFT de JUCE travaille sur place
     std::unique_ptr<Fftw> fftw;
 };

@@ -36,12 +36,15 @@ TEST (TempsReel, LaTransformeeEmbarqueeNePrendAucunVerrou)
     Transformee t;
     t.preparer (11, Transformee::Realisation::fftw);
     ASSERT_EQ (t.realisation(), Transformee::Realisation::fftw) << "FFTW a refusé le plan";
-    std::vector<float> travail (2 * 2048, 0.25f);
+    TamponAligne signal, spectre;
+    signal.allouer (2048);
+    spectre.allouer (2048 + 2);
+    std::fill (signal.begin(), signal.end(), 0.25f);
     const CompteurVerrous compteur;
     for (int i = 0; i < 8; ++i)
     {
-        t.avant (travail.data());
-        t.inverse (travail.data());
+        t.avant (signal.data(), spectre.data());
+        t.inverse (spectre.data(), signal.data());
     }
     EXPECT_EQ (compteur.nombre(), 0u);
 }
@@ -54,9 +57,12 @@ TEST (TempsReel, LaFFTDeSecoursPrendUnVerrou)
 
     Transformee t;
     t.preparer (11, Transformee::Realisation::juce);
-    std::vector<float> travail (2 * 2048, 0.25f);
+    TamponAligne signal, spectre;
+    signal.allouer (2048);
+    spectre.allouer (2048 + 2);
+    std::fill (signal.begin(), signal.end(), 0.25f);
     const CompteurVerrous compteur;
-    t.avant (travail.data());
+    t.avant (signal.data(), spectre.data());
     EXPECT_GE (compteur.nombre(), 1u);
 }
 
