@@ -11,9 +11,9 @@ add_compile_definitions(_USE_MATH_DEFINES FLAC__NO_DLL)
 string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -lssp")
 
 # Le chef lit sa console avec poll(), propre à POSIX, et sa console web prend le cpp-httplib de
-# Debian pour Linux ; la fenêtre se teste par X11 ; les tests du réseau échouent sous Wine (README).
+# Debian pour Linux (sa bibliothèque, elle, sert aux tests du réseau) ; la fenêtre se teste par X11.
 set(ONDRISE_OUTILS_EXCLUS ondrise-chef)
-set(ONDRISE_TESTS_EXCLUS editor network console concurrence)
+set(ONDRISE_TESTS_EXCLUS editor console)
 
 # Un hôte Windows charge la DLL au fond du paquet, pas le dossier.
 set(ONDRISE_VST3_DLL /Contents/x86_64-win/Ondrise.vst3)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # La partie Windows des tests, sous Wine, après scripts/construire.sh (build/) et
 # scripts/construire-windows.sh (build-windows/) :
-#   1. les tests du moteur, de la coquille (hôte VST3 chargeant le module Windows) et du réseau ;
+#   1. les tests du moteur, de la coquille (hôte VST3 chargeant le module Windows), du réseau et des
+#      fils concurrents ;
 #   2. ondrise-render.exe sur la voix de démonstration : au repos (identique à l'entrée), quinte,
 #      Robot et Arpège, comparés au rendu Linux des mêmes réglages ;
 #   3. la fenêtre du module ouverte puis fermée dans un hôte Windows sous Xvfb, capturée et comparée
@@ -11,6 +12,13 @@
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
+
+# Sous Wine, la fenêtre cachée où JUCE reçoit ses messages ne se crée pas sans serveur X : les
+# messages postés par un autre fil se perdent (connexions du réseau, rappels). Toute la partie
+# Windows tourne donc sur un même Xvfb, Wine compris.
+if [ -z "${ONDRISE_XVFB_WINDOWS:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" env ONDRISE_XVFB_WINDOWS=1 bash "$0" "$@"
+fi
 
 linux="$racine/build"
 windows="$racine/build-windows"
@@ -36,9 +44,7 @@ chrono() {
 
 # 1. Les exécutables de tests, lancés par CTest à travers Wine (l'émulateur de la chaîne croisée).
 tests_sous_wine() {
-    # Sous Wine, un des dix messages d'erreur d'ondrise-render.exe n'arrive pas au processus parent
-    # (Rendu.MauvaisesEntrees, voir le README) : ce test reste hors de cette partie.
-    ctest --test-dir "$windows" --output-on-failure -j2 --timeout 900 -E '^Rendu\.MauvaisesEntrees$'
+    ctest --test-dir "$windows" --output-on-failure -j2 --timeout 900
 }
 
 # 2. Rendus : Windows contre Linux, mêmes réglages, sortie en flottants 32 bits. Chaque cas est rendu
@@ -137,18 +143,16 @@ fenetre() {
     # créer (BadAtom) : xprop les fait exister avant l'hôte.
     local atomes="WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE"
     atomes+=" _NET_WM_WINDOW_TYPE _NET_WM_STATE _NET_WM_STATE_HIDDEN _NET_WM_WINDOW_TYPE_NORMAL"
-    xvfb-run -a -s "-screen 0 1280x800x24 -noreset" bash -c "$(declare -f capturer ressemble); travail='$travail'; set -euo pipefail
-        for a in $atomes; do xprop -root -f ONDRISE_ATOME 32a -set ONDRISE_ATOME \$a; done
-        capturer '$captures/fenetre-linux.png' '' '$linux/bin/ondrise-hote' '$vst3_linux' --fenetre
-        capturer '$captures/fenetre-windows.png' '$captures/fenetre-linux.png' wine '$windows/bin/ondrise-hote.exe' '$vst3_windows' --fenetre"
+    for a in $atomes; do xprop -root -f ONDRISE_ATOME 32a -set ONDRISE_ATOME "$a"; done
+    capturer "$captures/fenetre-linux.png" '' "$linux/bin/ondrise-hote" "$vst3_linux" --fenetre
+    capturer "$captures/fenetre-windows.png" "$captures/fenetre-linux.png" wine "$windows/bin/ondrise-hote.exe" "$vst3_windows" --fenetre
     printf 'fenêtre Windows / Linux : '
     ressemble "$captures/fenetre-windows.png" "$captures/fenetre-linux.png"
     echo "captures : $captures/fenetre-windows.png, $captures/fenetre-linux.png"
 }
 
 # 4. Le chef Linux écoute ; le module Windows, chargé dans l'hôte sous Wine, s'annonce avec sa fiche
-# complète puis part quand l'hôte se ferme. (Un réglage du chef ne revient pas encore sous Wine : voir
-# le README.)
+# complète, applique un réglage du chef, puis part quand l'hôte se ferme.
 attendre_ligne() {
     local motif="$1" fichier="$2" debut=$SECONDS
     until grep -q -- "$motif" "$fichier"; do
@@ -175,6 +179,9 @@ reseau() {
     local numero
     numero=$(sed -n 's/^{"evenement": "arrivee", "instance": \([0-9]*\),.*/\1/p' "$chef_out" | tail -n 1)
     grep -q "\"arrivee\", \"instance\": $numero, .*\"id\": \"sortie\"" "$chef_out"
+    # Un réglage du chef : le membre Windows l'applique et renvoie sa liste, que le chef montre.
+    echo "set $numero sortie -6" >&"$vers_chef"
+    attendre_ligne "\"evenement\": \"parametre\", \"instance\": $numero, \"id\": \"sortie\", .*\"brut\": -6.0" "$chef_out"
     echo >&"$vers_hote"
     exec {vers_hote}>&-
     wait "$hote"
@@ -182,7 +189,7 @@ reseau() {
     kill "$chef"
     wait "$chef" || true
     exec {vers_chef}>&-
-    echo "membre Windows / chef Linux : annonce (fiche complète) et départ"
+    echo "membre Windows / chef Linux : annonce (fiche complète), réglage appliqué et renvoyé, départ"
 }
 
 # Sans argument, toutes les parties ; sinon celles nommées (tests, rendus, fenetre, reseau).

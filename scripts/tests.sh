@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installe, construit et lance tous les tests (les tests d'interface sous Xvfb), puis les refait
 # sous AddressSanitizer/UndefinedBehaviorSanitizer et, pour le réseau et les fils concurrents, sous
-# ThreadSanitizer.
+# ThreadSanitizer ; enfin la partie Windows : compilation croisée, et ses tests sous Wine.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
@@ -35,3 +35,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 lan
 
 construire_avec build-tsan thread tests_network tests_concurrence
 TSAN_OPTIONS=halt_on_error=1 lancer_ctest build-tsan -L "network|concurrence"
+
+bash scripts/construire-windows.sh
+bash scripts/tests-windows.sh

@@ -37,8 +37,11 @@ namespace rendu
         juce::ChildProcess processus;
         if (! processus.start (args, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
             return -1;
-        const auto texte = processus.readAllProcessOutput();
+        auto texte = processus.readAllProcessOutput();
         processus.waitForProcessToFinish (120000);
+        // Sous Windows, la lecture de JUCE s'arrête si l'enfant finit entre « tube vide » et « fini ? » :
+        // ce qu'il a écrit juste avant de finir attend encore dans le tube.
+        texte += processus.readAllProcessOutput();
         if (sortie != nullptr)
             *sortie = texte;
         return (int) processus.getExitCode();
