@@ -34,7 +34,6 @@ void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisati
     const auto n = (std::size_t) tailleTrame;
     const auto cases = n / 2 + 1;
     logSpectre.assign (cases, 0.0f);
-    releve.assign (cases, 0.0f);
     tamponCepstre.assign (cases, 0.0f);
     tamponLisse.assign (cases, 0.0f);
     demiSignal.allouer (n / 2);
@@ -72,6 +71,12 @@ void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisati
 // sorties inutiles ne sont pas calculés, le reste l'est exactement comme pour la suite entière
 // (mêmes sommes partielles, dans le même ordre), au bit près.
 void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur, int nonNuls, int utiles) noexcept
+{
+    deplier (replier (x, nonNuls), X, facteur, utiles);
+}
+
+// Le repliement de x sur u, et la somme qui donne X_1 (les rangs impairs en découlent).
+double EstimateurEnveloppe::replier (const float* x, int nonNuls) noexcept
 {
     const auto m = tailleTrame / 2;
     auto* u = demiSignal.data();
@@ -116,7 +121,14 @@ void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur, int 
     const auto s3 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s23, s23));
     for (; j < finSomme; ++j)
         s0 += (double) (cosinusJ[j] * (x[j] - x[m - j]));
+    return (s0 + s1) + (s2 + s3);
+}
 
+// La transformée de u, puis X_0 … X_(utiles − 1), facteur compris.
+void EstimateurEnveloppe::deplier (double courant, float* X, float facteur, int utiles) noexcept
+{
+    const auto m = tailleTrame / 2;
+    auto* u = demiSignal.data();
     auto* U = demiSpectre.data();
     demiTransformee.avant (u, U);
 
@@ -127,7 +139,6 @@ void EstimateurEnveloppe::cosinus (const float* x, float* X, float facteur, int 
     X[0] = f * U[0];
     if (utiles > m)
         X[m] = f * U[m];
-    auto courant = (s0 + s1) + (s2 + s3);
     X[1] = (float) (fDouble * courant);
     // Par blocs de quatre cases en SSE2, paires et impaires rangées ensemble ; chaque valeur par
     // les mêmes opérations qu'en scalaire (a, b = a + u3, c = b + u5, d = c + u7, en double).
@@ -213,28 +224,63 @@ void EstimateurEnveloppe::lisser (int coupureCepstre, float* sortie) noexcept
     cosinus (l, sortie, 1.0f, fin, demi + 1);
 }
 
-// En une passe SSE2, ce qui revient à chaque raffinement : R = max (L, enveloppe), et le plus
-// grand dépassement de L au-dessus de l'enveloppe (un maximum est exact : même valeur qu'en trois
-// passes).
-float EstimateurEnveloppe::releverVersLesPics (const float* L, const float* enveloppe, float* R, int cases) noexcept
+// Le relevé R = max (L, enveloppe) replié aussitôt lu, sans passer par un tableau : la même
+// passe donne le plus grand dépassement de L au-dessus de l'enveloppe. Mêmes opérations que
+// replier sur R, dans le même ordre (un maximum est exact) : même cepstre au bit près.
+double EstimateurEnveloppe::releverEtReplier (const float* L, const float* enveloppe, float& ecart) noexcept
 {
-    auto plusGrand = _mm_set1_ps (-HUGE_VALF);
-    int k = 0;
-    for (; k + 3 < cases; k += 4)
+    const auto m = tailleTrame / 2;
+    auto* u = demiSignal.data();
+    const auto* sinusJ = sinusTable.data();
+    const auto* cosinusJ = cosinusTable.data();
+    const auto relever = [L, enveloppe] (int k) { return L[k] > enveloppe[k] ? L[k] : enveloppe[k]; };
+    const auto inverser = [] (__m128 v) { return _mm_shuffle_ps (v, v, _MM_SHUFFLE (0, 1, 2, 3)); };
+
+    const auto r0 = relever (0), rM = relever (m);
+    u[0] = 0.5f * (r0 + rM);
+    u[m / 2] = relever (m / 2);
+    ecart = std::max ({ L[0] - enveloppe[0], L[m] - enveloppe[m], L[m / 2] - enveloppe[m / 2] });
+
+    auto plusGrand = _mm_set1_ps (ecart);
+    const auto demi = _mm_set1_ps (0.5f);
+    auto s01 = _mm_set_pd (0.0, 0.5 * ((double) r0 - (double) rM));
+    auto s23 = _mm_setzero_pd();
+    int j = 1;
+    for (; j + 3 < m / 2; j += 4)
     {
-        const auto l = _mm_loadu_ps (L + k), e = _mm_loadu_ps (enveloppe + k);
-        plusGrand = _mm_max_ps (plusGrand, _mm_sub_ps (l, e));
-        _mm_storeu_ps (R + k, _mm_max_ps (l, e));
+        const auto l = _mm_loadu_ps (L + j), e = _mm_loadu_ps (enveloppe + j);
+        const auto lMiroir = inverser (_mm_loadu_ps (L + m - j - 3));
+        const auto eMiroir = inverser (_mm_loadu_ps (enveloppe + m - j - 3));
+        plusGrand = _mm_max_ps (plusGrand, _mm_max_ps (_mm_sub_ps (l, e), _mm_sub_ps (lMiroir, eMiroir)));
+        const auto a = _mm_max_ps (l, e), b = _mm_max_ps (lMiroir, eMiroir);
+        const auto somme = _mm_mul_ps (demi, _mm_add_ps (a, b));
+        const auto difference = _mm_sub_ps (a, b);
+        const auto rotation = _mm_mul_ps (_mm_loadu_ps (sinusJ + j), difference);
+        _mm_storeu_ps (u + j, _mm_sub_ps (somme, rotation));
+        _mm_storeu_ps (u + m - j - 3, inverser (_mm_add_ps (somme, rotation)));
+        const auto p = _mm_mul_ps (_mm_loadu_ps (cosinusJ + j), difference);
+        s01 = _mm_add_pd (s01, _mm_cvtps_pd (p));
+        s23 = _mm_add_pd (s23, _mm_cvtps_pd (_mm_movehl_ps (p, p)));
     }
     float quatre[4];
     _mm_storeu_ps (quatre, plusGrand);
-    auto ecart = std::max (std::max (quatre[0], quatre[1]), std::max (quatre[2], quatre[3]));
-    for (; k < cases; ++k)
+    ecart = std::max (std::max (quatre[0], quatre[1]), std::max (quatre[2], quatre[3]));
+
+    auto s0 = _mm_cvtsd_f64 (s01);
+    const auto s1 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s01, s01));
+    const auto s2 = _mm_cvtsd_f64 (s23);
+    const auto s3 = _mm_cvtsd_f64 (_mm_unpackhi_pd (s23, s23));
+    for (; j < m / 2; ++j)
     {
-        ecart = std::max (ecart, L[k] - enveloppe[k]);
-        R[k] = std::max (L[k], enveloppe[k]);
+        ecart = std::max ({ ecart, L[j] - enveloppe[j], L[m - j] - enveloppe[m - j] });
+        const auto a = relever (j), b = relever (m - j);
+        const auto somme = 0.5f * (a + b);
+        const auto difference = a - b;
+        u[j] = somme - sinusJ[j] * difference;
+        u[m - j] = somme + sinusJ[j] * difference;
+        s0 += (double) (cosinusJ[j] * difference);
     }
-    return ecart;
+    return (s0 + s1) + (s2 + s3);
 }
 
 void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, float f0) noexcept
@@ -251,16 +297,16 @@ void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, fl
     derniereCoupure = choisirCoupure (f0);
     lisser (derniereCoupure, enveloppe);
 
-    auto* R = releve.data();
     derniersRaffinements = 0;
     while (derniersRaffinements < raffinementsMax)
     {
-        const auto ecart = std::max (0.0f, releverVersLesPics (L, enveloppe, R, cases));
-        if (ecart < ecartAdmis)
+        auto ecart = 0.0f;
+        const auto courant = releverEtReplier (L, enveloppe, ecart);
+        if (std::max (0.0f, ecart) < ecartAdmis)
             return;
 
         // Le lissage ne lira que le cepstre sous la coupure et son raccord.
-        cepstre (R, std::min (derniereCoupure + longueurTransition, cases));
+        deplier (courant, tamponCepstre.data(), echelleCepstre, std::min (derniereCoupure + longueurTransition, cases));
         lisser (derniereCoupure, enveloppe);
         ++derniersRaffinements;
     }

@@ -36,13 +36,15 @@ private:
     void cepstre (const float* logSpectre, int utiles) noexcept;
     int choisirCoupure (float f0) const noexcept;
     void lisser (int coupureCepstre, float* sortie) noexcept;
-    static float releverVersLesPics (const float* L, const float* enveloppe, float* R, int cases) noexcept;
+    double replier (const float* x, int nonNuls) noexcept;
+    double releverEtReplier (const float* L, const float* enveloppe, float& ecart) noexcept;
+    void deplier (double courant, float* X, float facteur, int utiles) noexcept;
 
     Transformee demiTransformee;
     int tailleTrame = 0;
     double sampleRate = 44100.0;
     int nBas = 0, nHaut = 0;
-    std::vector<float> logSpectre, releve, tamponCepstre, tamponLisse, cosinusTable, sinusTable;
+    std::vector<float> logSpectre, tamponCepstre, tamponLisse, cosinusTable, sinusTable;
     TamponAligne demiSignal, demiSpectre;   // N/2 et N/2 + 2 : les tableaux de la transformée
     std::array<float, longueurTransition> raccord {};   // poids du raccord, de C à C + 7
     float echelleCepstre = 1.0f;
