@@ -130,7 +130,11 @@ void EstimateurEnveloppe::deplier (double courant, float* X, float facteur, int 
     const auto m = tailleTrame / 2;
     auto* u = demiSignal.data();
     auto* U = demiSpectre.data();
-    demiTransformee.avant (u, U);
+    const auto finPaires = std::min (m / 2, (utiles + 1) / 2);
+    const auto finImpaires = std::min (m / 2, utiles / 2);
+    // Le cepstre d'un raffinement ne sert que sous la coupure : les cases de la transformée
+    // au-delà (et les trois que la boucle par quatre lit en trop) ne sont pas séparées.
+    demiTransformee.avant (u, U, std::max (finPaires, finImpaires) + 4);
 
     // Rangs pairs : parties réelles ; rangs impairs : somme courante des parties imaginaires
     // (au signe de la convention e^(−i…) près).
@@ -142,8 +146,6 @@ void EstimateurEnveloppe::deplier (double courant, float* X, float facteur, int 
     X[1] = (float) (fDouble * courant);
     // Par blocs de quatre cases en SSE2, paires et impaires rangées ensemble ; chaque valeur par
     // les mêmes opérations qu'en scalaire (a, b = a + u3, c = b + u5, d = c + u7, en double).
-    const auto finPaires = std::min (m / 2, (utiles + 1) / 2);
-    const auto finImpaires = std::min (m / 2, utiles / 2);
     const auto fPaires = _mm_set1_ps (f);
     const auto fImpaires = _mm_set1_pd (fDouble);
     auto courantV = _mm_set1_pd (courant);

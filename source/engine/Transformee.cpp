@@ -71,9 +71,12 @@ struct Transformee::Fftw
     // Z (N/2 complexes, sortie de la transformée complexe) devient sur place X_0 … X_(N/2).
     // Chaque paire k, N/2 − k : E = (Z_k + Z*_(N/2−k)) / 2, D = (Z_k − Z*_(N/2−k)) / 2,
     // T = W^k (−i) D ; X_k = E + T, X_(N/2−k) = (E − T)*.
-    void separer (float* X) const noexcept
+    // Seules les paires k < justes sont séparées (au moins : par quatre) ; les autres cases, sauf
+    // 0, N/4 et N/2, gardent Z.
+    void separer (float* X, int justes) const noexcept
     {
         const auto h = taille / 2, quart = taille / 4;
+        const auto fin = std::min (quart, justes);
         const auto r0 = X[0], i0 = X[1];
         X[0] = r0 + i0;
         X[1] = 0.0f;
@@ -85,7 +88,7 @@ struct Transformee::Fftw
         const auto* S = sinus.data();
         const auto demi = _mm_set1_ps (0.5f), signe = _mm_set1_ps (-0.0f);
         int k = 1;
-        for (; k + 3 < quart; k += 4)
+        for (; k + 3 < quart && k < fin; k += 4)
         {
             const auto q = h - k;
             __m128 ar, ai, br, bi;
@@ -97,7 +100,7 @@ struct Transformee::Fftw
             const auto ti = _mm_xor_ps (signe, _mm_add_ps (_mm_mul_ps (c, dr), _mm_mul_ps (s, di)));
             ranger (X, k, q, _mm_add_ps (er, tr), _mm_add_ps (ei, ti), _mm_sub_ps (er, tr), _mm_sub_ps (ti, ei));
         }
-        for (; k < quart; ++k)
+        for (; k < fin; ++k)
         {
             const auto q = h - k;
             const auto ar = X[2 * k], ai = X[2 * k + 1], br = X[2 * q], bi = -X[2 * q + 1];
@@ -214,10 +217,15 @@ Transformee::Realisation Transformee::realisation() const noexcept
 
 void Transformee::avant (float* signal, float* spectre) noexcept
 {
+    avant (signal, spectre, tailleTrame / 2 + 1);
+}
+
+void Transformee::avant (float* signal, float* spectre, int casesJustes) noexcept
+{
     if (fftw != nullptr)
     {
         fftwf_execute_dft (fftw->avant, reinterpret_cast<fftwf_complex*> (signal), reinterpret_cast<fftwf_complex*> (spectre));
-        fftw->separer (spectre);
+        fftw->separer (spectre, casesJustes);
         return;
     }
     auto* x = travailJuce.data();

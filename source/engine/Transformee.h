@@ -30,6 +30,9 @@ public:
     // spectre, N + 2 flottants, les cases 0..N/2 complexes entrelacées (réel, imaginaire).
     // Les plans s'y exécutent tels quels. L'entrée de chaque sens est détruite.
     void avant (float* signal, float* spectre) noexcept;
+    // Seules les cases 0 … casesJustes − 1 et N/2 sont sûres d'être justes (les autres ne sont pas
+    // toutes calculées) ; celles-là, au bit près comme par la transformée entière.
+    void avant (float* signal, float* spectre, int casesJustes) noexcept;
     void inverse (float* spectre, float* signal) noexcept;
 
 private:
