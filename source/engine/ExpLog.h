@@ -71,20 +71,27 @@ namespace explog
         return (f + y) + e * ln2Haut;
     }
 
-    // tanh x = (1 − e^−2|x|) / (1 + e^−2|x|), signe de x. Sous |x| = 1/4, où la soustraction perdrait
-    // des chiffres, la série de Taylor jusqu'à x^9 (reste sous 1e−8 relatif).
-    inline float tangenteHyperbolique (float x) noexcept
+    // tanh x / d, d > 0, en une seule division : tanh x = (1 − e^−2|x|) / (1 + e^−2|x|), signe de x,
+    // le diviseur joint au dénominateur (la saturation divise par √k à chaque échantillon). Sous
+    // |x| = 1/4, où la soustraction perdrait des chiffres, la série de Taylor jusqu'à x^9 (reste
+    // sous 1e−8 relatif).
+    inline float tangenteHyperboliqueSur (float x, float d) noexcept
     {
         const auto ax = x < 0.0f ? -x : x;
         const auto t = exponentielle (-2.0f * ax);
-        const auto loin = (1.0f - t) / (1.0f + t);
         const auto z = ax * ax;
         auto p = 62.0f / 2835.0f;
         p = p * z - 17.0f / 315.0f;
         p = p * z + 2.0f / 15.0f;
         p = p * z - 1.0f / 3.0f;
         const auto pres = p * z * ax + ax;
-        const auto r = ax < 0.25f ? pres : loin;
+        const auto proche = ax < 0.25f;
+        const auto r = (proche ? pres : 1.0f - t) / (proche ? d : (1.0f + t) * d);
         return x < 0.0f ? -r : r;
+    }
+
+    inline float tangenteHyperbolique (float x) noexcept
+    {
+        return tangenteHyperboliqueSur (x, 1.0f);
     }
 }

@@ -16,7 +16,7 @@ float Texture::saturer (float v, float d) noexcept
         racineSaturation = std::sqrt (kSaturation);
         poidsSaturation = std::min (5.0f * d, 1.0f);
     }
-    const auto s = explog::tangenteHyperbolique (kSaturation * v) / racineSaturation;
+    const auto s = explog::tangenteHyperboliqueSur (kSaturation * v, racineSaturation);
     return v + (s - v) * poidsSaturation;
 }
 
