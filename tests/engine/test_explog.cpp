@@ -76,6 +76,11 @@ TEST (ExpLog, EcartBorneSurToutLeDomaine)
     const auto expExacte = [] (double x) { return std::exp (x); };
     const auto logExact = [] (double x) { return std::log (x); };
     const auto tanhExacte = [] (double x) { return std::tanh (x); };
+    // La saturation divise par √k dans la même division (k = 31 : drive à fond) ; à partir de
+    // 1e−37, où le quotient est encore un flottant normal (le moteur met les dénormaux à zéro).
+    // Borne : les 2,5 ulp de la tangente, un arrondi de plus au dénominateur et celui du quotient.
+    const auto tanhSurRacine = [] (float x) { return explog::tangenteHyperboliqueSur (x, std::sqrt (31.0f)); };
+    const auto tanhSurRacineExacte = [] (double x) { return std::tanh (x) / (double) std::sqrt (31.0f); };
     const Domaine domaines[] = {
         { "exponentielle, négatifs", explog::exponentielle, expExacte, -87.0f, -0.0f, 61, 1.0 },
         { "exponentielle, positifs", explog::exponentielle, expExacte, 0.0f, 88.0f, 61, 1.0 },
@@ -86,6 +91,9 @@ TEST (ExpLog, EcartBorneSurToutLeDomaine)
         { "tangente hyperbolique, négatifs", explog::tangenteHyperbolique, tanhExacte, -20.0f, -0.0f, 61, 2.6 },
         { "tangente hyperbolique, positifs", explog::tangenteHyperbolique, tanhExacte, 0.0f, 20.0f, 61, 2.6 },
         { "tangente hyperbolique, autour de 1/4", explog::tangenteHyperbolique, tanhExacte, 0.24f, 0.27f, 1, 2.6 },
+        { "tangente hyperbolique sur √31, négatifs", tanhSurRacine, tanhSurRacineExacte, -20.0f, -1e-37f, 61, 3.5 },
+        { "tangente hyperbolique sur √31, positifs", tanhSurRacine, tanhSurRacineExacte, 1e-37f, 20.0f, 61, 3.5 },
+        { "tangente hyperbolique sur √31, autour de 1/4", tanhSurRacine, tanhSurRacineExacte, 0.24f, 0.27f, 1, 3.5 },
     };
     for (const auto& d : domaines)
     {

@@ -72,3 +72,35 @@ TEST (Transformee, CommeLaTransformeeDirecteEtAllerRetour)
                 ASSERT_NEAR (signal[(size_t) j] / echelle, x[(size_t) j], 1e-5f) << j << ", N = " << n;
         }
 }
+
+// La transformée partielle (le cepstre d'un raffinement) : les cases promises, y compris celles
+// d'un groupe de quatre commencé et la case N/2, au bit près comme par la transformée entière,
+// pour des bornes au bord des groupes et au-delà de N/4.
+TEST (Transformee, PartielleCommeEntiereSurLesCasesPromises)
+{
+    std::mt19937 gen (11);
+    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
+    Transformee t;
+    t.preparer (10, Transformee::Realisation::fftw);
+    const auto n = t.taille();
+    std::vector<float> x ((size_t) n);
+    for (auto& v : x)
+        v = d (gen);
+
+    TamponAligne signal, entiere, partielle;
+    signal.allouer ((size_t) n);
+    entiere.allouer ((size_t) n + 2);
+    partielle.allouer ((size_t) n + 2);
+    std::copy (x.begin(), x.end(), signal.begin());
+    t.avant (signal.data(), entiere.data());
+
+    for (const auto justes : { 1, 2, 5, 6, 97, 120, n / 4, n / 4 + 3, n / 2 + 1 })
+    {
+        std::copy (x.begin(), x.end(), signal.begin());
+        t.avant (signal.data(), partielle.data(), justes);
+        for (int k = 0; k < justes; ++k)
+            for (const auto i : { 2 * k, 2 * k + 1 })
+                ASSERT_EQ (partielle[(size_t) i], entiere[(size_t) i]) << "case " << k << ", " << justes << " promises";
+        ASSERT_EQ (partielle[(size_t) n], entiere[(size_t) n]) << justes << " promises";
+    }
+}
