@@ -192,17 +192,27 @@ int EstimateurEnveloppe::choisirCoupure (float f0) const noexcept
     }
     else
     {
-        // La période du fondamental : le plus grand pic du cepstre entre 700 et 70 Hz.
-        auto maximum = seuilPic;
-        auto index = -1;
-        for (int i = nBas; i <= nHaut; ++i)
-            if (tamponCepstre[(std::size_t) i] > maximum)
-            {
-                maximum = tamponCepstre[(std::size_t) i];
-                index = i;
-            }
-        if (index > 0)
-            coupureCepstre = index / 2;
+        // La période du fondamental : le plus grand pic du cepstre entre 700 et 70 Hz, s'il passe
+        // le seuil ; à égalité, la première case. Le maximum quatre cases à la fois (il est exact),
+        // puis la première case qui l'atteint : la case que donnerait la recherche pas à pas.
+        const auto* c = tamponCepstre.data();
+        auto plusGrand = _mm_set1_ps (seuilPic);
+        int i = nBas;
+        for (; i + 3 <= nHaut; i += 4)
+            plusGrand = _mm_max_ps (plusGrand, _mm_loadu_ps (c + i));
+        float quatre[4];
+        _mm_storeu_ps (quatre, plusGrand);
+        auto maximum = std::max (std::max (quatre[0], quatre[1]), std::max (quatre[2], quatre[3]));
+        for (; i <= nHaut; ++i)
+            maximum = std::max (maximum, c[i]);
+        if (maximum > seuilPic)
+        {
+            auto index = nBas;
+            while (c[index] != maximum)
+                ++index;
+            if (index > 0)
+                coupureCepstre = index / 2;
+        }
     }
 
     if (coupureCepstre > tailleTrame / 4)
