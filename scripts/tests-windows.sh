@@ -44,7 +44,23 @@ chrono() {
 
 # 1. Les exécutables de tests, lancés par CTest à travers Wine (l'émulateur de la chaîne croisée).
 tests_sous_wine() {
-    ctest --test-dir "$windows" --output-on-failure -j2 --timeout 900
+    local rapport="$travail/tests.xml" code=0
+    ctest --test-dir "$windows" --output-on-failure -j2 --timeout 900 --output-junit "$rapport" || code=$?
+    [ "$code" -eq 0 ] && return 0
+    # Il arrive (rarement) que Wine manque le lancement d'un programme : rien n'est écrit, pas même
+    # l'en-tête de GoogleTest. Si c'est le cas de tous les échecs, eux seuls sont relancés, une fois ;
+    # un test qui a tourné et échoué, lui, fait échouer la partie.
+    local muets
+    muets=$(python3 - "$rapport" <<'FIN'
+import sys, xml.etree.ElementTree as arbre
+echecs = [c for c in arbre.parse(sys.argv[1]).getroot().iter('testcase') if c.get('status') == 'fail']
+muets = [c.get('name') for c in echecs if 'Running' not in (c.findtext('system-out') or '')]
+print(' '.join(muets) if echecs and len(muets) == len(echecs) else '')
+FIN
+)
+    [ -n "$muets" ] || return "$code"
+    echo "Wine n'a pas lancé : $muets ; relancés une fois"
+    ctest --test-dir "$windows" --output-on-failure -j2 --timeout 900 --rerun-failed
 }
 
 # 2. Rendus : Windows contre Linux, mêmes réglages, sortie en flottants 32 bits. Chaque cas est rendu
