@@ -28,25 +28,33 @@ TEST (TempsReel, LeCompteurVoitLesVerrousEtLesAttentes)
     EXPECT_GE (compteur.nombre(), 4u);
 }
 
+namespace
+{
+    // Verrous pris par des allers-retours de 2048 points, une fois la transformée préparée.
+    size_t verrousDesTransformees (Transformee::Realisation realisation, int allersRetours)
+    {
+        Transformee t;
+        t.preparer (11, realisation);
+        EXPECT_EQ (t.realisation(), realisation) << "FFTW a refusé le plan";
+        TamponAligne signal, spectre;
+        signal.allouer (2048);
+        spectre.allouer (2048 + 2);
+        std::fill (signal.begin(), signal.end(), 0.25f);
+        const CompteurVerrous compteur;
+        for (int i = 0; i < allersRetours; ++i)
+        {
+            t.avant (signal.data(), spectre.data());
+            t.inverse (spectre.data(), signal.data());
+        }
+        return compteur.nombre();
+    }
+}
+
 TEST (TempsReel, LaTransformeeEmbarqueeNePrendAucunVerrou)
 {
     if (! CompteurVerrous::disponible())
         GTEST_SKIP() << "compteur indisponible sous sanitizer";
-
-    Transformee t;
-    t.preparer (11, Transformee::Realisation::fftw);
-    ASSERT_EQ (t.realisation(), Transformee::Realisation::fftw) << "FFTW a refusé le plan";
-    TamponAligne signal, spectre;
-    signal.allouer (2048);
-    spectre.allouer (2048 + 2);
-    std::fill (signal.begin(), signal.end(), 0.25f);
-    const CompteurVerrous compteur;
-    for (int i = 0; i < 8; ++i)
-    {
-        t.avant (signal.data(), spectre.data());
-        t.inverse (spectre.data(), signal.data());
-    }
-    EXPECT_EQ (compteur.nombre(), 0u);
+    EXPECT_EQ (verrousDesTransformees (Transformee::Realisation::fftw, 8), 0u);
 }
 
 // Celle de JUCE, elle, prend un verrou à chaque transformée : le compteur la voit.
@@ -54,16 +62,7 @@ TEST (TempsReel, LaFFTDeSecoursPrendUnVerrou)
 {
     if (! CompteurVerrous::disponible())
         GTEST_SKIP() << "compteur indisponible sous sanitizer";
-
-    Transformee t;
-    t.preparer (11, Transformee::Realisation::juce);
-    TamponAligne signal, spectre;
-    signal.allouer (2048);
-    spectre.allouer (2048 + 2);
-    std::fill (signal.begin(), signal.end(), 0.25f);
-    const CompteurVerrous compteur;
-    t.avant (signal.data(), spectre.data());
-    EXPECT_GE (compteur.nombre(), 1u);
+    EXPECT_GE (verrousDesTransformees (Transformee::Realisation::juce, 1), 1u);
 }
 
 // Les huit étages allumés ou non (256 combinaisons), séquenceur avec notes, gate et bandes :
