@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-// L'état spectral d'un canal. Tout est dimensionné en préparation.
+// L'état spectral propre à un canal ; ce que les canaux décident ensemble est à part
+// (DecisionsSpectrales). Tout est dimensionné en préparation.
 // Les phases sont gardées sous forme de nombres complexes (le spectre de la trame et celui de la
 // précédente) : l'écart de phase d'un pic se lit sur leur produit, et la rotation d'une région
 // s'applique par multiplication, sans arc tangente ni cosinus par case.
@@ -15,9 +16,7 @@ struct CanalSpectral
     std::vector<float> anneauSortie;   // N : accumulateur de l'addition-recouvrement
 
     std::vector<float> reelPrecedent, imaginairePrecedent, reel, imaginaire, magnitude,
-                       enveloppe, blanchiment, sortieReelle, sortieImaginaire,
-                       rotationPrecedente, rotationCourante;   // N/2 + 1 chacun
-    std::vector<int> pics;                                     // jusqu'à N/2 + 1
+                       sortieReelle, sortieImaginaire;   // N/2 + 1 chacun
 
     void preparer (int tailleTrame)    // alloue
     {
@@ -25,21 +24,18 @@ struct CanalSpectral
         const auto cases = n / 2 + 1;
         anneauEntree.assign (n, 0.0f);
         anneauSortie.assign (n, 0.0f);
-        for (auto* tableau : { &reelPrecedent, &imaginairePrecedent, &reel, &imaginaire, &magnitude, &enveloppe,
-                               &blanchiment, &sortieReelle, &sortieImaginaire,
-                               &rotationPrecedente, &rotationCourante })
+        for (auto* tableau : { &reelPrecedent, &imaginairePrecedent, &reel, &imaginaire, &magnitude,
+                               &sortieReelle, &sortieImaginaire })
             tableau->assign (cases, 0.0f);
-        pics.assign (cases, 0);
     }
 
 private:
-    // Tout ce que les trames écrivent, sauf les pics.
+    // Tout ce que les trames écrivent.
     template <typename Canal>
     static auto tableauxDesTrames (Canal& c) noexcept
     {
         return std::array { &c.anneauSortie, &c.reelPrecedent, &c.imaginairePrecedent, &c.reel, &c.imaginaire,
-                            &c.magnitude, &c.enveloppe, &c.blanchiment, &c.sortieReelle, &c.sortieImaginaire,
-                            &c.rotationPrecedente, &c.rotationCourante };
+                            &c.magnitude, &c.sortieReelle, &c.sortieImaginaire };
     }
 
 public:
@@ -56,7 +52,6 @@ public:
     {
         for (auto* tableau : tableauxDesTrames (*this))
             std::fill (tableau->begin(), tableau->end(), 0.0f);
-        std::fill (pics.begin(), pics.end(), 0);
     }
 
     // Tout l'état des trames d'un canal de même taille, sans rien allouer ; l'anneau d'entrée reste.
@@ -66,6 +61,5 @@ public:
         const auto la = tableauxDesTrames (source);
         for (std::size_t t = 0; t < ici.size(); ++t)
             std::copy (la[t]->begin(), la[t]->end(), ici[t]->begin());
-        std::copy (source.pics.begin(), source.pics.end(), pics.begin());
     }
 };

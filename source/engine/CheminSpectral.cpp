@@ -40,6 +40,7 @@ void CheminSpectral::reinitialiser() noexcept
 {
     for (auto& canal : canaux)
         canal.effacer();
+    decaleur.oublierTrames();
     for (auto& retard : retardsSecs)
         std::fill (retard.begin(), retard.end(), 0.0f);
     porteuse.reinitialiser();
@@ -108,6 +109,7 @@ void CheminSpectral::reprendreLesTrames() noexcept
 {
     for (auto& canal : canaux)
         canal.oublierTrames();
+    decaleur.oublierTrames();
     tramesActives = true;
     tramesDepuisReprise = 0;
     jumeaux = true;
@@ -123,16 +125,23 @@ void CheminSpectral::traiterTrame (const CommandeSpectrale& k, int numChannels) 
     if (k.lisse.robot > seuilEtage)
         decaleur.analyserPorteuse (porteuse.anneau(), positionAnneaux, (float) Porteuse::frequence (h + k.noteRobot));
 
-    decaleur.traiterCanal (canaux[0], positionAnneaux, beta, phi, k.lisse.robot);
     if (numChannels < 2)
+    {
+        decaleur.traiterCanal (canaux[0], positionAnneaux, beta, phi, k.lisse.robot);
         return;
+    }
 
     // Même état, même anneau d'entrée au bit près (−0 n'est pas +0 pour une arc tangente) : même
-    // trame. Sinon, les canaux divergent pour de bon jusqu'à la prochaine reprise.
+    // trame, calculée une fois. Dès qu'ils diffèrent, les deux canaux se décident ensemble
+    // jusqu'à la prochaine reprise.
     jumeaux = jumeaux && std::memcmp (canaux[1].anneauEntree.data(), canaux[0].anneauEntree.data(),
                                       sizeof (float) * (std::size_t) tailleTrame) == 0;
     if (jumeaux)
+    {
+        decaleur.traiterCanal (canaux[0], positionAnneaux, beta, phi, k.lisse.robot);
         canaux[1].copierTrames (canaux[0]);
-    else
-        decaleur.traiterCanal (canaux[1], positionAnneaux, beta, phi, k.lisse.robot);
+        return;
+    }
+    CanalSpectral* const lies[] = { &canaux[0], &canaux[1] };
+    decaleur.traiter (lies, 2, positionAnneaux, beta, phi, k.lisse.robot);
 }

@@ -24,7 +24,7 @@ struct CommandeSpectrale
 class CheminSpectral
 {
 public:
-    static constexpr int canauxMax = 2;
+    static constexpr int canauxMax = Decaleur::canauxMax;
 
     void preparer (double sampleRate, int numChannels);   // alloue
     void reinitialiser() noexcept;
@@ -66,6 +66,7 @@ private:
     bool porteuseActive = false;
 
     // Vrai tant que les deux canaux ont toujours reçu les mêmes échantillons depuis la dernière
-    // reprise : une voix mono sur une piste stéréo. La trame du second est alors celle du premier.
+    // reprise : une voix mono sur une piste stéréo. La trame du second est alors celle du premier,
+    // au bit près celle du moteur en mono.
     bool jumeaux = true;
 };

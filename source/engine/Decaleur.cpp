@@ -19,6 +19,13 @@ namespace
     constexpr double seuilEnergie = 1e-20;
     constexpr float gainEnergieMin = 0.25f, gainEnergieMax = 4.0f;
 
+    // Deux canaux : une case déplacée garde son image (côté / milieu), sauf si elle porte plus de
+    // quatre fois (12 dB) le côté que l'entrée avait à sa destination, ou si la couleur la relève
+    // de plus de 40 dB : ce n'était alors qu'un fond (bruit propre à chaque canal, arrondi) sous la
+    // voix qu'elle rejoint, et son image, recolorée au niveau de la voix, l'aurait élargie.
+    constexpr float coteAdmis = 4.0f;
+    constexpr float gainFiable = 100.0f;
+
     // Σ re² + im² (im facultatif) en double, et le plus grand re si maximum est donné. Quatre sommes
     // et quatre maxima partiels : une seule chaîne de 1025 additions bridait la boucle (le maximum
     // ne dépend pas de l'ordre, la somme change à l'arrondi du double près).
@@ -92,6 +99,7 @@ void Decaleur::preparer (int ordre, double sampleRate, Transformee::Realisation 
     mesurerGain();
     estimateur.preparer (ordre, sampleRate, realisation);
     voixRobot.preparer (tailleTrame, sampleRate);
+    decisions.preparer (tailleTrame);
 }
 
 // Le gain de l'aller-retour de la paire de transformées et la somme des fenêtres au carré.
@@ -152,26 +160,38 @@ void Decaleur::analyser (CanalSpectral& canal) noexcept
 // La fréquence vraie f, en cases : l'avance de phase depuis la trame précédente, moins celle du
 // centre de la case, repliée (une case nulle à la trame précédente avait une phase 0). Puis le
 // décalage f β − f, son arrondi l, et la rotation θ de la région, lue à la destination q + l.
-void Decaleur::preparerPics (const CanalSpectral& canal, int j, int nbPics, float beta) noexcept
+// Plusieurs canaux : l'avance est celle de la somme de leurs produits X · conj (X précédent),
+// chacun pesant selon son énergie ; un retard ou une inversion entre canaux n'y change rien.
+void Decaleur::preparerPics (CanalSpectral* const canaux[], int nombre, int j, int nbPics, float beta) noexcept
 {
     const auto demi = tailleTrame / 2;
     int k[4];
-    float re[4], im[4], rp[4], ip[4];
     for (int v = 0; v < 4; ++v)
-    {
-        k[v] = canal.pics[(std::size_t) (j + v < nbPics ? j + v : j)];
-        const auto i = (std::size_t) k[v];
-        re[v] = canal.reel[i];
-        im[v] = canal.imaginaire[i];
-        rp[v] = canal.reelPrecedent[i];
-        ip[v] = canal.imaginairePrecedent[i];
-    }
-    const auto vRe = _mm_loadu_ps (re), vIm = _mm_loadu_ps (im);
-    const auto vRp = _mm_loadu_ps (rp), vIp = _mm_loadu_ps (ip);
+        k[v] = decisions.pics[(std::size_t) (j + v < nbPics ? j + v : j)];
+
     const auto zero = _mm_setzero_ps();
-    const auto premiere = _mm_and_ps (_mm_cmpeq_ps (vRp, zero), _mm_cmpeq_ps (vIp, zero));
-    const auto y = trigo::selon (premiere, vIm, _mm_sub_ps (_mm_mul_ps (vIm, vRp), _mm_mul_ps (vRe, vIp)));
-    const auto x = trigo::selon (premiere, vRe, _mm_add_ps (_mm_mul_ps (vRe, vRp), _mm_mul_ps (vIm, vIp)));
+    __m128 y = zero, x = zero;
+    for (int c = 0; c < nombre; ++c)
+    {
+        const auto& canal = *canaux[c];
+        float re[4], im[4], rp[4], ip[4];
+        for (int v = 0; v < 4; ++v)
+        {
+            const auto i = (std::size_t) k[v];
+            re[v] = canal.reel[i];
+            im[v] = canal.imaginaire[i];
+            rp[v] = canal.reelPrecedent[i];
+            ip[v] = canal.imaginairePrecedent[i];
+        }
+        const auto vRe = _mm_loadu_ps (re), vIm = _mm_loadu_ps (im);
+        const auto vRp = _mm_loadu_ps (rp), vIp = _mm_loadu_ps (ip);
+        const auto premiere = _mm_and_ps (_mm_cmpeq_ps (vRp, zero), _mm_cmpeq_ps (vIp, zero));
+        const auto yc = trigo::selon (premiere, vIm, _mm_sub_ps (_mm_mul_ps (vIm, vRp), _mm_mul_ps (vRe, vIp)));
+        const auto xc = trigo::selon (premiere, vRe, _mm_add_ps (_mm_mul_ps (vRe, vRp), _mm_mul_ps (vIm, vIp)));
+        // Le premier canal tel quel : un canal seul ne passe par aucune addition (le signe de −0 compte).
+        y = c == 0 ? yc : _mm_add_ps (y, yc);
+        x = c == 0 ? xc : _mm_add_ps (x, xc);
+    }
     const auto avance = trigo::arcTangente2 (y, x);
 
     const auto cases = _mm_cvtepi32_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (k)));
@@ -186,7 +206,7 @@ void Decaleur::preparerPics (const CanalSpectral& canal, int j, int nbPics, floa
     for (int v = 0; v < 4; ++v)
     {
         const auto cible = k[v] + decalagesPics[(std::size_t) (j + v)];
-        rotation[v] = cible >= 0 && cible <= demi ? canal.rotationPrecedente[(std::size_t) cible] : 0.0f;
+        rotation[v] = cible >= 0 && cible <= demi ? decisions.rotationPrecedente[(std::size_t) cible] : 0.0f;
     }
     const auto theta = replier (_mm_add_ps (_mm_mul_ps (decalage, pas), _mm_loadu_ps (rotation)));
     __m128 sinus, cosinus;
@@ -198,9 +218,9 @@ void Decaleur::preparerPics (const CanalSpectral& canal, int j, int nbPics, floa
 
 // Strictement au-dessus des voisins du bas, au moins égal à ceux du haut : d'un sommet plat,
 // la case la plus basse est le pic.
-int Decaleur::trouverPics (CanalSpectral& canal, float maximum) const noexcept
+int Decaleur::trouverPics (const float* m, float maximum) noexcept
 {
-    const auto* m = canal.magnitude.data();
+    auto* pics = decisions.pics.data();
     const auto seuil = maximum * seuilPicRelatif;
     auto nbPics = 0;
     const auto dernier = tailleTrame / 2 - 2;
@@ -216,23 +236,24 @@ int Decaleur::trouverPics (CanalSpectral& canal, float maximum) const noexcept
         auto masque = (unsigned) _mm_movemask_ps (_mm_and_ps (_mm_cmpgt_ps (c, seuils), _mm_and_ps (bas, haut)));
         while (masque != 0)
         {
-            canal.pics[(std::size_t) nbPics++] = k + __builtin_ctz (masque);
+            pics[nbPics++] = k + __builtin_ctz (masque);
             masque &= masque - 1;
         }
     }
     for (; k <= dernier; ++k)
         if (m[k] > seuil && m[k] > m[k - 1] && m[k] >= m[k + 1] && m[k] > m[k - 2] && m[k] >= m[k + 2])
-            canal.pics[(std::size_t) nbPics++] = k;
+            pics[nbPics++] = k;
     return nbPics;
 }
 
-void Decaleur::deplacerRegions (CanalSpectral& canal, int nbPics, float beta) noexcept
+void Decaleur::deplacerRegions (CanalSpectral* const canaux[], int nombre, int nbPics, float beta) noexcept
 {
     const auto demi = tailleTrame / 2;
-    const auto* pics = canal.pics.data();
+    const auto* pics = decisions.pics.data();
+    auto* rotationCourante = decisions.rotationCourante.data();
 
     for (int j = 0; j < nbPics; j += 4)
-        preparerPics (canal, j, nbPics, beta);
+        preparerPics (canaux, nombre, j, nbPics, beta);
 
     for (int j = 0; j < nbPics; ++j)
     {
@@ -251,31 +272,79 @@ void Decaleur::deplacerRegions (CanalSpectral& canal, int nbPics, float beta) no
         if (cible < 0 || cible > demi)
             continue;
 
-        // Magnitude blanchie puis recolorée, phase d'analyse tournée de θ : le produit complexe
-        // du spectre d'analyse par exp (iθ), mis à l'échelle de l'enveloppe lue à la destination.
-        const auto theta = rotationsPics[(std::size_t) j];
+        const auto debut = std::max (bas, -l), fin = std::min (haut, demi - l);
         const auto s = sinusPics[(std::size_t) j], c = cosinusPics[(std::size_t) j];
-        for (int k = std::max (bas, -l); k <= std::min (haut, demi - l); ++k)
+        if (nombre == 1)
+            deplacerRegion (*canaux[0], debut, fin, l, s, c);
+        else
+            deplacerRegion (*canaux[0], *canaux[1], debut, fin, l, s, c);
+
+        const auto theta = rotationsPics[(std::size_t) j];
+        for (int k = debut; k <= fin; ++k)
+            rotationCourante[k + l] = theta;
+    }
+}
+
+// Magnitude blanchie puis recolorée, phase d'analyse tournée de θ : le produit complexe du spectre
+// d'analyse par exp (iθ), mis à l'échelle de l'enveloppe lue à la destination.
+void Decaleur::deplacerRegion (CanalSpectral& canal, int debut, int fin, int l, float s, float c) noexcept
+{
+    const auto* blanchiment = decisions.blanchiment.data();
+    for (int k = debut; k <= fin; ++k)
+    {
+        const auto i = (std::size_t) k;
+        const auto e = (std::size_t) (k + l);
+        const auto gain = blanchiment[i] * couleur[e];
+        const auto re = canal.reel[i], im = canal.imaginaire[i];
+        canal.sortieReelle[e] += gain * (re * c - im * s);
+        canal.sortieImaginaire[e] += gain * (re * s + im * c);
+    }
+}
+
+// La même chose pour deux canaux. Une case qui ne peut garder son image prend celle de sa
+// destination : son côté devient milieu × (côté / milieu) lu à la destination. G − Δ et D + Δ,
+// Δ = ancien côté − nouveau, gardent le milieu.
+void Decaleur::deplacerRegion (CanalSpectral& g, CanalSpectral& d, int debut, int fin, int l, float s, float c) noexcept
+{
+    const auto* blanchiment = decisions.blanchiment.data();
+    const auto* rapport = decisions.rapportCote.data();
+    const auto* rapportDestination = decisions.rapportDestination.data();
+    const auto* coteRe = decisions.coteReel.data();
+    const auto* coteIm = decisions.coteImaginaire.data();
+    const auto* imageRe = decisions.imageReelle.data();
+    const auto* imageIm = decisions.imageImaginaire.data();
+    for (int k = debut; k <= fin; ++k)
+    {
+        const auto i = (std::size_t) k;
+        const auto e = (std::size_t) (k + l);
+        const auto gain = blanchiment[i] * couleur[e];
+        auto gRe = g.reel[i], gIm = g.imaginaire[i], dRe = d.reel[i], dIm = d.imaginaire[i];
+        const auto admis = coteAdmis * rapportDestination[e];
+        if (admis < HUGE_VALF && (rapport[i] > admis || gain > gainFiable))
         {
-            const auto i = (std::size_t) k;
-            const auto e = (std::size_t) (k + l);
-            const auto gain = canal.blanchiment[i] * couleur[e];
-            const auto re = canal.reel[i], im = canal.imaginaire[i];
-            canal.sortieReelle[e] += gain * (re * c - im * s);
-            canal.sortieImaginaire[e] += gain * (re * s + im * c);
-            canal.rotationCourante[e] = theta;
+            const auto mRe = 0.5f * (gRe + dRe), mIm = 0.5f * (gIm + dIm);
+            const auto deltaRe = coteRe[i] - (mRe * imageRe[e] - mIm * imageIm[e]);
+            const auto deltaIm = coteIm[i] - (mRe * imageIm[e] + mIm * imageRe[e]);
+            gRe -= deltaRe;
+            gIm -= deltaIm;
+            dRe += deltaRe;
+            dIm += deltaIm;
         }
+        g.sortieReelle[e] += gain * (gRe * c - gIm * s);
+        g.sortieImaginaire[e] += gain * (gRe * s + gIm * c);
+        d.sortieReelle[e] += gain * (dRe * c - dIm * s);
+        d.sortieImaginaire[e] += gain * (dRe * s + dIm * c);
     }
 }
 
 // Couleur de chaque case de destination, exp (enveloppe lue en e / φ), et blanchiment de chaque
 // case source, 1 / exp (enveloppe). Sans formant, les deux lisent la même enveloppe aux mêmes cases.
-void Decaleur::colorer (CanalSpectral& canal, float phi) noexcept
+void Decaleur::colorer (float phi) noexcept
 {
     const auto demi = tailleTrame / 2;
-    const auto* enveloppe = canal.enveloppe.data();
+    const auto* enveloppe = decisions.enveloppe.data();
     auto* c = couleur.data();
-    auto* b = canal.blanchiment.data();
+    auto* b = decisions.blanchiment.data();
     if (phi == 1.0f)
     {
         for (int k = 0; k <= demi; ++k)
@@ -313,42 +382,119 @@ void Decaleur::colorer (CanalSpectral& canal, float phi) noexcept
     }
 }
 
+// La magnitude des canaux réunis, √ Σ (re² + im²), d'où se tirent les pics et l'enveloppe ;
+// un canal seul donne la sienne. Deux canaux : aussi leur côté et son rapport au milieu.
+const float* Decaleur::analyserEnsemble (CanalSpectral* const canaux[], int nombre) noexcept
+{
+    if (nombre == 1)
+        return canaux[0]->magnitude.data();
+    const auto& g = *canaux[0];
+    const auto& d = *canaux[1];
+    auto* m = decisions.magnitudeLiee.data();
+    for (int k = 0; k <= tailleTrame / 2; ++k)
+    {
+        const auto i = (std::size_t) k;
+        const auto gRe = g.reel[i], gIm = g.imaginaire[i], dRe = d.reel[i], dIm = d.imaginaire[i];
+        m[k] = std::sqrt ((gRe * gRe + gIm * gIm) + (dRe * dRe + dIm * dIm));
+
+        const auto cRe = 0.5f * (gRe - dRe), cIm = 0.5f * (gIm - dIm);
+        const auto mRe = 0.5f * (gRe + dRe), mIm = 0.5f * (gIm + dIm);
+        const auto cote = cRe * cRe + cIm * cIm, milieu = mRe * mRe + mIm * mIm;
+        decisions.coteReel[i] = cRe;
+        decisions.coteImaginaire[i] = cIm;
+        // Sans milieu (une case muette ou tout en côté), rien n'est borné vers cette case.
+        decisions.rapportCote[i] = milieu > 0.0f ? std::sqrt (cote / milieu) : HUGE_VALF;
+    }
+    return m;
+}
+
+// L'image de l'entrée, côté / milieu, lue pour chaque destination là où sa couleur est lue (en
+// e / φ, à la case la plus proche) : l'image reste attachée à l'enveloppe.
+void Decaleur::lireImagesDestination (CanalSpectral* const canaux[], float phi) noexcept
+{
+    const auto demi = tailleTrame / 2;
+    const auto& g = *canaux[0];
+    const auto& d = *canaux[1];
+    for (int e = 0; e <= demi; ++e)
+    {
+        const auto lue = (std::size_t) (phi == 1.0f ? e : std::min (demi, (int) ((float) e / phi + 0.5f)));
+        const auto mRe = 0.5f * (g.reel[lue] + d.reel[lue]), mIm = 0.5f * (g.imaginaire[lue] + d.imaginaire[lue]);
+        const auto cRe = decisions.coteReel[lue], cIm = decisions.coteImaginaire[lue];
+        const auto milieu = mRe * mRe + mIm * mIm;
+        const auto i = (std::size_t) e;
+        // Sans milieu, aucune image à prendre : rien n'est borné vers cette case.
+        decisions.imageReelle[i] = milieu > 0.0f ? (cRe * mRe + cIm * mIm) / milieu : 0.0f;
+        decisions.imageImaginaire[i] = milieu > 0.0f ? (cIm * mRe - cRe * mIm) / milieu : 0.0f;
+        decisions.rapportDestination[i] = decisions.rapportCote[lue];
+    }
+}
+
 void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi, float robot) noexcept
 {
-    const auto n = tailleTrame;
-    const auto cases = n / 2 + 1;
-    auto* x = spectre.data();
+    CanalSpectral* const seul[] = { &canal };
+    traiter (seul, 1, p, beta, phi, robot);
+}
 
-    fenetrer (canal.anneauEntree, p);
-    fft.avant (signal.data(), x);
-    analyser (canal);
+void Decaleur::traiter (CanalSpectral* const canaux[], int nombre, int p, float beta, float phi, float robot) noexcept
+{
+    const auto cases = tailleTrame / 2 + 1;
 
-    estimateur.estimer (canal.magnitude.data(), canal.enveloppe.data(), 0.0f);
-    colorer (canal, phi);
+    for (int c = 0; c < nombre; ++c)
+    {
+        fenetrer (canaux[c]->anneauEntree, p);
+        fft.avant (signal.data(), spectre.data());
+        analyser (*canaux[c]);
+    }
+    const auto* magnitude = analyserEnsemble (canaux, nombre);
 
-    std::fill (canal.sortieReelle.begin(), canal.sortieReelle.end(), 0.0f);
-    std::fill (canal.sortieImaginaire.begin(), canal.sortieImaginaire.end(), 0.0f);
-    std::fill (canal.rotationCourante.begin(), canal.rotationCourante.end(), 0.0f);
+    estimateur.estimer (magnitude, decisions.enveloppe.data(), 0.0f);
+    colorer (phi);
+    if (nombre > 1)
+        lireImagesDestination (canaux, phi);
+
+    for (int c = 0; c < nombre; ++c)
+    {
+        std::fill (canaux[c]->sortieReelle.begin(), canaux[c]->sortieReelle.end(), 0.0f);
+        std::fill (canaux[c]->sortieImaginaire.begin(), canaux[c]->sortieImaginaire.end(), 0.0f);
+    }
+    std::fill (decisions.rotationCourante.begin(), decisions.rotationCourante.end(), 0.0f);
 
     auto M = 0.0f;
-    const auto E = energie (canal.magnitude.data(), nullptr, cases, &M);
+    const auto E = energie (magnitude, nullptr, cases, &M);
 
-    deplacerRegions (canal, trouverPics (canal, M), beta);
-    std::swap (canal.rotationPrecedente, canal.rotationCourante);
+    deplacerRegions (canaux, nombre, trouverPics (magnitude, M), beta);
+    std::swap (decisions.rotationPrecedente, decisions.rotationCourante);
 
-    const auto S = energie (canal.sortieReelle.data(), canal.sortieImaginaire.data(), cases, nullptr);
+    // Un seul gain pour tous les canaux : l'équilibre entre eux reste celui de l'entrée.
+    auto S = 0.0;
+    for (int c = 0; c < nombre; ++c)
+        S += energie (canaux[c]->sortieReelle.data(), canaux[c]->sortieImaginaire.data(), cases, nullptr);
     const auto g = S > seuilEnergie && E > seuilEnergie
                      ? std::clamp ((float) std::sqrt (E / S), gainEnergieMin, gainEnergieMax)
                      : 1.0f;
 
+    for (int c = 0; c < nombre; ++c)
+    {
+        // Le robot de chaque canal prend l'énergie du canal : un canal muet le reste.
+        const auto energieCanal = nombre == 1 || robot <= seuilEtage
+                                    ? E : energie (canaux[c]->magnitude.data(), nullptr, cases, nullptr);
+        synthetiser (*canaux[c], p, g, energieCanal, robot);
+    }
+}
+
+void Decaleur::synthetiser (CanalSpectral& canal, int p, float g, double energieCanal, float robot) noexcept
+{
+    const auto n = tailleTrame;
+    auto* x = spectre.data();
+
     // L'inverse ne lit que les cases 0..N/2, toutes écrites ici.
-    for (int k = 0; k < cases; ++k)
+    for (int k = 0; k <= n / 2; ++k)
     {
         x[2 * k] = g * canal.sortieReelle[(std::size_t) k];
         x[2 * k + 1] = g * canal.sortieImaginaire[(std::size_t) k];
     }
     if (robot > seuilEtage)
-        voixRobot.melanger (x, couleur.data(), E, robot);
+        voixRobot.melanger (x, couleur.data(), energieCanal, robot);
 
     auto* y = signal.data();
     fft.inverse (x, y);

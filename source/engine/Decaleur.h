@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Canal.h"
+#include "DecisionsSpectrales.h"
 #include "EstimateurEnveloppe.h"
 #include "Robot.h"
 #include "TamponAligne.h"
@@ -8,12 +9,17 @@
 
 #include <vector>
 
-// Le chemin spectral : une trame de N échantillons par canal tous les N/8 échantillons.
+// Le chemin spectral : une trame de N échantillons tous les N/8 échantillons.
 // Vocodeur de phase à verrouillage sur les pics : chaque pic emporte sa région d'un nombre
 // entier de cases, les formants suivent l'enveloppe lue au rapport de formant.
+// Les canaux d'une trame partagent leurs décisions (pics, régions, rotations, enveloppe, gain) :
+// décidées chacune de son côté, une différence d'arrondi entre deux canaux presque pareils
+// basculait le décalage d'une région dans l'un et pas dans l'autre, et l'image se déchirait.
 class Decaleur
 {
 public:
+    static constexpr int canauxMax = 2;
+
     void preparer (int ordre, double sampleRate);   // alloue
     void preparer (int ordre, double sampleRate, Transformee::Realisation realisation);   // alloue
 
@@ -26,22 +32,33 @@ public:
     // canaux, tant que le robot est engagé.
     void analyserPorteuse (const std::vector<float>& anneau, int p, float f0) noexcept;
 
-    // Analyse l'anneau d'entrée depuis la position p et ajoute la trame dans l'anneau de sortie.
-    // robot : la quantité lissée, 0..1 ; le mélange n'a lieu qu'au-dessus du seuil des étages.
+    // Analyse l'anneau d'entrée de chaque canal depuis la position p et ajoute la trame dans son
+    // anneau de sortie ; 1 à canauxMax canaux. robot : la quantité lissée, 0..1 ; le mélange n'a
+    // lieu qu'au-dessus du seuil des étages.
+    void traiter (CanalSpectral* const canaux[], int nombre, int p, float beta, float phi, float robot) noexcept;
     void traiterCanal (CanalSpectral& canal, int p, float beta, float phi, float robot) noexcept;
+
+    // Les rotations des trames précédentes oubliées : à la reprise du chemin spectral.
+    void oublierTrames() noexcept { decisions.oublier(); }
 
 private:
     void mesurerGain();
     void fenetrer (const std::vector<float>& anneau, int p) noexcept;
     void analyser (CanalSpectral& canal) noexcept;
-    void preparerPics (const CanalSpectral& canal, int j, int nbPics, float beta) noexcept;
-    void colorer (CanalSpectral& canal, float phi) noexcept;
-    int trouverPics (CanalSpectral& canal, float maximum) const noexcept;
-    void deplacerRegions (CanalSpectral& canal, int nbPics, float beta) noexcept;
+    const float* analyserEnsemble (CanalSpectral* const canaux[], int nombre) noexcept;
+    void lireImagesDestination (CanalSpectral* const canaux[], float phi) noexcept;
+    void preparerPics (CanalSpectral* const canaux[], int nombre, int j, int nbPics, float beta) noexcept;
+    void colorer (float phi) noexcept;
+    int trouverPics (const float* magnitude, float maximum) noexcept;
+    void deplacerRegions (CanalSpectral* const canaux[], int nombre, int nbPics, float beta) noexcept;
+    void deplacerRegion (CanalSpectral& canal, int debut, int fin, int l, float s, float c) noexcept;
+    void deplacerRegion (CanalSpectral& gauche, CanalSpectral& droite, int debut, int fin, int l, float s, float c) noexcept;
+    void synthetiser (CanalSpectral& canal, int p, float g, double energie, float robot) noexcept;
 
     Transformee fft;
     EstimateurEnveloppe estimateur;
     Robot voixRobot;
+    DecisionsSpectrales decisions;
     int tailleTrame = 0;
     float pasPhase = 0.0f;   // Δ = 2π saut / N
     std::vector<float> fenetre, couleur;

@@ -20,6 +20,19 @@ float Texture::saturer (float v, float d) noexcept
     return v + (s - v) * poidsSaturation;
 }
 
+// Deux canaux : le gain instantané du plus fort vaut pour les deux. Saturés chacun de son côté, le
+// plus fort s'écrasait plus que l'autre, et l'équilibre de la paire se resserrait ; un canal muet
+// le reste. Deux canaux égaux sortent comme un seul.
+void Texture::saturer (float* voix, int numChannels, float d) noexcept
+{
+    auto* fort = numChannels > 1 && std::abs (voix[1]) > std::abs (voix[0]) ? voix + 1 : voix;
+    const auto x = *fort, y = saturer (x, d);
+    for (int c = 0; c < numChannels; ++c)
+        if (voix + c != fort)
+            voix[c] = voix[c] == x ? y : voix[c] * (y / x);
+    *fort = y;
+}
+
 void Texture::preparer (double sampleRate, int numChannels)
 {
     crush.preparer (numChannels);
@@ -41,11 +54,9 @@ void Texture::traiter (int i, const ValeursLissees& v, const float* avantAnneau,
 
     auto puissanceAvant = 0.0;
     for (int c = 0; c < numChannels; ++c)
-    {
         puissanceAvant += (double) avantAnneau[c] * avantAnneau[c];
-        if (v.drive > seuilEtage)
-            voix[c] = saturer (voix[c], v.drive);
-    }
+    if (v.drive > seuilEtage)
+        saturer (voix, numChannels, v.drive);
 
     crush.traiter (voix, numChannels, v.crush);
     sousLEau.traiter (i, voix, numChannels, v.eau);

@@ -21,6 +21,7 @@ public:
 
 private:
     float saturer (float v, float drive) noexcept;
+    void saturer (float* voix, int numChannels, float drive) noexcept;
 
     Crush crush;
     SousLEau sousLEau;

@@ -291,35 +291,36 @@ TEST (CheminSpectral, RetourAuReposPuisReprise)
 }
 
 // Une voix mono sur une piste stéréo : le second canal reprend la trame du premier au lieu de la
-// recalculer. Chaque canal sort pourtant au bit près ce que le moteur en mono en ferait, que les
-// canaux restent jumeaux ou qu'ils divergent en cours de route.
+// recalculer, et chaque canal sort au bit près ce que le moteur en mono en fait. Quand les canaux
+// divergent, ce qui est sorti jusque-là n'a pas bougé ; ensuite, ils se décident ensemble.
 TEST (CheminSpectral, CanauxJumeauxCommeEnMono)
 {
     auto hauteur = Reglages {};
     hauteur.pitch = 7.0f;
     const auto voix = voixAvecSouffle (150.0, 2 * 44100);
+    constexpr size_t divergence = 44100;
     auto divergente = voix;
-    for (size_t i = 44100; i < divergente.size(); ++i)
+    for (size_t i = divergence; i < divergente.size(); ++i)
         divergente[i] *= 0.5f;
 
-    for (const auto& second : { voix, divergente })
+    MoteurVoix mono;
+    mono.preparer (frequence, 1);
+    const auto attendu = passer (mono, voix, hauteur);
+
+    for (const auto& [second, jusqua] : { std::pair<const std::vector<float>*, size_t> { &voix, voix.size() }, { &divergente, divergence } })
     {
         MoteurVoix stereo;
         stereo.preparer (frequence, 2);
-        auto gauche = voix, droite = second;
+        auto gauche = voix, droite = *second;
         for (int debut = 0; debut < (int) gauche.size(); debut += 512)
         {
             float* canaux[] = { gauche.data() + debut, droite.data() + debut };
             stereo.traiter (canaux, 2, std::min (512, (int) gauche.size() - debut), hauteur, Transport {});
         }
-
-        for (const auto& [sortie, entree] : { std::pair { &gauche, &voix }, std::pair { &droite, &second } })
+        for (size_t i = 0; i < jusqua; ++i)
         {
-            MoteurVoix mono;
-            mono.preparer (frequence, 1);
-            const auto attendu = passer (mono, *entree, hauteur);
-            for (size_t i = 0; i < attendu.size(); ++i)
-                ASSERT_EQ ((*sortie)[i], attendu[i]) << "échantillon " << i;
+            ASSERT_EQ (gauche[i], attendu[i]) << "échantillon " << i;
+            ASSERT_EQ (droite[i], attendu[i]) << "échantillon " << i;
         }
     }
 }

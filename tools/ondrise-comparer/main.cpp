@@ -1,4 +1,7 @@
-// ondrise-comparer : mesure l'écart entre deux rendus du même signal (par exemple Linux et Windows).
+// ondrise-comparer : mesure l'écart entre deux rendus du même signal (par exemple Linux et Windows),
+// ou l'image stéréo d'un rendu.
+#include "ImageStereo.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -11,6 +14,7 @@
 namespace
 {
     const char* const aide = R"(usage : ondrise-comparer A.wav B.wav [--identiques | --pic-max DB | --proches]
+        ondrise-comparer --image A.wav
 
   Écrit une ligne : écart crête et efficace (dBFS), hauteur médiane (Hz), niveau efficace (dBFS) de
   chaque fichier et distance log-spectrale moyenne (dB).
@@ -18,6 +22,9 @@ namespace
   --pic-max DB   échoue si l'écart crête dépasse DB dBFS
   --proches      échoue si les hauteurs s'écartent de plus de 5 cents, les niveaux de plus de
                  0,5 dB ou si la distance log-spectrale dépasse 1 dB
+  --image        l'image stéréo d'un rendu : côté sur milieu (dB), corrélation des canaux,
+                 équilibre gauche sur droite (dB) des trames voisées, médiane et extrêmes,
+                 décalage de la droite (jusqu'à 1 ms) qui corrèle le mieux les canaux
 )";
 
     struct Erreur
@@ -163,8 +170,33 @@ namespace
         return m;
     }
 
+    int decrireImage (const juce::String& chemin)
+    {
+        double fs = 0.0;
+        const auto b = lire (chemin, fs);
+        if (b.getNumChannels() != 2)
+            throw Erreur { "il faut deux canaux : " + chemin };
+        const auto n = (std::size_t) b.getNumSamples();
+        const auto* g = b.getReadPointer (0);
+        const auto* d = b.getReadPointer (1);
+        const auto i = image::mesurer (g, d, n);
+        // Trames de 2048, à moins de 30 dB de la plus forte.
+        auto e = image::equilibres (g, d, n, 2048, 30.0);
+        std::sort (e.begin(), e.end());
+        // Jusqu'à 1 ms de décalage entre les canaux.
+        const auto decalage = image::meilleurDecalage (g, d, n, (int) (fs / 1000.0));
+        std::cout << juce::String::formatted ("cote/milieu %.1f dB ; correlation %.3f ; equilibre %.2f dB (%.2f a %.2f, %d trames) ; "
+                                              "decalage %d echantillons (correlation %.3f)\n",
+                                              i.coteSurMilieuDb, i.correlation,
+                                              e.empty() ? 0.0 : e[e.size() / 2], e.empty() ? 0.0 : e.front(),
+                                              e.empty() ? 0.0 : e.back(), (int) e.size(), decalage.echantillons, decalage.correlation);
+        return 0;
+    }
+
     int comparer (const juce::StringArray& args)
     {
+        if (args.size() == 2 && args[0] == "--image")
+            return decrireImage (args[1]);
         if (args.size() < 2 || args.contains ("--help") || args.contains ("-h"))
         {
             std::cout << aide;
