@@ -1,3 +1,4 @@
+#include "Comparaison.h"
 #include "ImageStereo.h"
 #include "commun/Signaux.h"
 #include "shell/OndriseProcessor.h"
@@ -190,5 +191,33 @@ TEST (ImageStereoRetard, PaireDecaleeGardee)
         EXPECT_GE (d.correlation, 0.95) << reglage.nom;
         EXPECT_GE (d.echantillons, (int) std::floor (std::min (retard / beta, (double) retard)) - 1) << reglage.nom;
         EXPECT_LE (d.echantillons, (int) std::ceil (std::max (retard / beta, (double) retard)) + 1) << reglage.nom;
+    }
+}
+
+// L'aller-retour +5 puis −5 de la paire presque identique : son milieu n'est pas plus loin de
+// l'entrée (distance log-spectrale) que l'aller-retour en mono de l'un de ses canaux, et chaque
+// canal à 0,1 dB près de celui-ci (ses décisions voient aussi le dither de l'autre canal).
+TEST (ImageStereoAllerRetour, PasPireQuEnMono)
+{
+    const auto aller = Reglage { "+5", 5.0f }, retour = Reglage { "−5", -5.0f };
+    const auto entree = avecDither();
+    const auto stereo = rendre (retour, rendre (aller, entree));
+
+    std::vector<float> milieuEntree (entree[0].size()), milieuSortie (entree[0].size());
+    for (size_t i = 0; i < milieuEntree.size(); ++i)
+    {
+        milieuEntree[i] = 0.5f * (entree[0][i] + entree[1][i]);
+        milieuSortie[i] = 0.5f * (stereo[0][i] + stereo[1][i]);
+    }
+    const auto dMilieu = comparaison::mesurer (milieuEntree, milieuSortie, frequence).distance;
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const Canaux seul { entree[c], entree[c] };   // deux canaux égaux : le chemin du mono
+        const auto mono = rendre (retour, rendre (aller, seul))[0];
+        const auto dMono = comparaison::mesurer (entree[c], mono, frequence).distance;
+        const auto dCanal = comparaison::mesurer (entree[c], stereo[c], frequence).distance;
+        EXPECT_LE (dMilieu, dMono) << "canal " << c;
+        EXPECT_LE (dCanal, dMono + 0.1) << "canal " << c;
     }
 }

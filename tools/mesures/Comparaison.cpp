@@ -1,0 +1,123 @@
+#include "Comparaison.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace comparaison
+{
+    namespace
+    {
+        double dB (double lineaire) { return 20.0 * std::log10 (std::max (lineaire, 1.0e-12)); }
+
+        double efficace (const std::vector<float>& x, size_t debut, size_t n)
+        {
+            double s = 0.0;
+            for (size_t i = debut; i < debut + n; ++i)
+                s += (double) x[i] * x[i];
+            return std::sqrt (s / (double) std::max<size_t> (n, 1));
+        }
+
+        // Fondamental d'une trame par autocorrélation normalisée entre 60 et 1000 Hz ; absent si la
+        // trame n'est pas voisée.
+        std::optional<double> fondamental (const std::vector<float>& x, size_t debut, size_t n, double fs)
+        {
+            const auto tMin = (size_t) (fs / 1000.0), tMax = (size_t) (fs / 60.0);
+            std::vector<double> r (tMax + 2, 0.0);
+            for (size_t t = tMin - 1; t <= tMax + 1; ++t)
+            {
+                double s = 0.0, ea = 0.0, eb = 0.0;
+                for (size_t i = debut; i + t < debut + n; ++i)
+                {
+                    s += (double) x[i] * x[i + t];
+                    ea += (double) x[i] * x[i];
+                    eb += (double) x[i + t] * x[i + t];
+                }
+                r[t] = s / std::sqrt (std::max (ea * eb, 1.0e-30));
+            }
+            size_t meilleur = tMin;
+            for (size_t t = tMin; t <= tMax; ++t)
+                if (r[t] > r[meilleur])
+                    meilleur = t;
+            if (r[meilleur] < 0.6)
+                return std::nullopt;
+            const auto a = r[meilleur - 1], b = r[meilleur], c = r[meilleur + 1];
+            const auto d = a - 2.0 * b + c;
+            const auto decalage = std::abs (d) > 1.0e-12 ? 0.5 * (a - c) / d : 0.0;
+            return fs / ((double) meilleur + decalage);
+        }
+
+        double mediane (std::vector<double> v)
+        {
+            if (v.empty())
+                return 0.0;
+            std::nth_element (v.begin(), v.begin() + (long) (v.size() / 2), v.end());
+            return v[v.size() / 2];
+        }
+
+    }
+
+    Mesures mesurer (const std::vector<float>& a, const std::vector<float>& b, double fs)
+    {
+        Mesures m;
+        m.niveauA = dB (efficace (a, 0, a.size()));
+        m.niveauB = dB (efficace (b, 0, b.size()));
+
+        constexpr int ordre = 11;
+        constexpr size_t n = 1 << ordre, pas = n / 4;
+        // Les trames où les deux signaux sont à moins de 40 dB de leur trame la plus forte.
+        std::vector<double> eA, eB;
+        for (size_t d = 0; d + n <= a.size(); d += pas)
+        {
+            eA.push_back (efficace (a, d, n));
+            eB.push_back (efficace (b, d, n));
+        }
+        const auto maxA = eA.empty() ? 0.0 : *std::max_element (eA.begin(), eA.end());
+        const auto maxB = eB.empty() ? 0.0 : *std::max_element (eB.begin(), eB.end());
+
+        juce::dsp::FFT fft (ordre);
+        std::vector<float> fenetre (n), ta (2 * n), tb (2 * n);
+        for (size_t i = 0; i < n; ++i)
+            fenetre[i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) i / (double) n));
+
+        std::vector<double> hA, hB;
+        double sommeDistance = 0.0;
+        int trames = 0;
+        for (size_t k = 0; k < eA.size(); ++k)
+        {
+            if (eA[k] < maxA * 0.01 || eB[k] < maxB * 0.01)
+                continue;
+            const auto d = k * pas;
+            if (auto f = fondamental (a, d, n, fs)) hA.push_back (*f);
+            if (auto f = fondamental (b, d, n, fs)) hB.push_back (*f);
+
+            std::fill (ta.begin(), ta.end(), 0.0f);
+            std::fill (tb.begin(), tb.end(), 0.0f);
+            for (size_t i = 0; i < n; ++i)
+            {
+                ta[i] = a[d + i] * fenetre[i];
+                tb[i] = b[d + i] * fenetre[i];
+            }
+            fft.performFrequencyOnlyForwardTransform (ta.data());
+            fft.performFrequencyOnlyForwardTransform (tb.data());
+            // Plancher à −80 dB sous la plus forte des deux trames : le bruit de fond ne compte pas.
+            const auto plancher = (double) std::max (*std::max_element (ta.begin(), ta.begin() + n / 2 + 1),
+                                                     *std::max_element (tb.begin(), tb.begin() + n / 2 + 1)) * 1.0e-4;
+            double s = 0.0;
+            for (size_t i = 0; i <= n / 2; ++i)
+            {
+                const auto e = dB (ta[i] + plancher) - dB (tb[i] + plancher);
+                s += e * e;
+            }
+            sommeDistance += std::sqrt (s / (double) (n / 2 + 1));
+            ++trames;
+        }
+        m.hauteurA = mediane (hA);
+        m.hauteurB = mediane (hB);
+        m.distance = trames > 0 ? sommeDistance / trames : 0.0;
+        return m;
+    }
+
+}

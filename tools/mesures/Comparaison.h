@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+// Deux rendus du même signal (mono) comparés comme une oreille les compare : hauteur médiane et
+// niveau efficace de chacun, distance log-spectrale moyenne de leurs trames voisées.
+namespace comparaison
+{
+    struct Mesures
+    {
+        double hauteurA = 0.0, hauteurB = 0.0;   // Hz, médiane des trames voisées
+        double niveauA = 0.0, niveauB = 0.0;     // dBFS efficaces
+        double distance = 0.0;                   // dB
+    };
+
+    Mesures mesurer (const std::vector<float>& a, const std::vector<float>& b, double sampleRate);
+}
