@@ -4,7 +4,8 @@
 #   1. les tests du moteur, de la coquille (hôte VST3 chargeant le module Windows), du réseau et des
 #      fils concurrents ;
 #   2. ondrise-render.exe sur la voix de démonstration : au repos (identique à l'entrée), quinte,
-#      Robot et Arpège, comparés au rendu Linux des mêmes réglages ;
+#      Robot et Arpège, puis une paire stéréo aux canaux distincts (quinte, Démon), comparés au
+#      rendu Linux des mêmes réglages ;
 #   3. la fenêtre du module ouverte puis fermée dans un hôte Windows sous Xvfb, capturée et comparée
 #      à celle de Linux ;
 #   4. le membre du module Windows face au chef Linux, sur 127.0.0.1.
@@ -72,14 +73,19 @@ rendus() {
         cd "$travail"
         espeak-ng -v fr -s 135 -w voix.wav \
             "Bonjour ! Je suis Ondrise. Ma voix change de note, de timbre et de caractère, en temps réel."
-        local cas=("repos" "quinte --param pitch=7" "robot --character robot" "arpege --character arpege")
+        # Une paire stéréo aux canaux distincts (la droite 3 dB plus bas et retardée de 12
+        # échantillons) : les canaux y décident ensemble.
+        sox voix.wav stereo.wav remix 1 1v0.7 delay 0 12s
+        local cas=("repos voix.wav" "quinte voix.wav --param pitch=7" "robot voix.wav --character robot"
+                   "arpege voix.wav --character arpege" "stereo-quinte stereo.wav --param pitch=7"
+                   "stereo-demon stereo.wav --character demon")
         for c in "${cas[@]}"; do
             read -r -a reglages <<< "$c"
-            local nom="${reglages[0]}"
+            local nom="${reglages[0]}" entree="${reglages[1]}"
             for variante in "" -x87; do
-                "$linux/bin/ondrise-render$variante" voix.wav -o "linux$variante-$nom.wav" --bits 32f "${reglages[@]:1}"
-                wine "$windows/bin/ondrise-render$variante.exe" voix.wav -o "windows$variante-$nom.wav" --bits 32f \
-                    "${reglages[@]:1}" < /dev/null
+                "$linux/bin/ondrise-render$variante" "$entree" -o "linux$variante-$nom.wav" --bits 32f "${reglages[@]:2}"
+                wine "$windows/bin/ondrise-render$variante.exe" "$entree" -o "windows$variante-$nom.wav" --bits 32f \
+                    "${reglages[@]:2}" < /dev/null
             done
             if [ "$nom" = repos ]; then
                 printf '%-7s Windows / entrée           : ' "$nom"

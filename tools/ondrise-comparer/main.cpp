@@ -23,7 +23,8 @@ namespace
                  0,5 dB ou si la distance log-spectrale dépasse 1 dB
   --image        l'image stéréo d'un rendu : côté sur milieu (dB), corrélation des canaux,
                  équilibre gauche sur droite (dB) des trames voisées, médiane et extrêmes,
-                 décalage de la droite (jusqu'à 1 ms) qui corrèle le mieux les canaux
+                 décalage de la droite (jusqu'à 1 ms) qui corrèle le mieux les canaux,
+                 crête de chaque canal (dBFS)
 )";
 
     // Les textes en UTF-8 : juce::String les lirait en ASCII.
@@ -76,10 +77,11 @@ namespace
         // Jusqu'à 1 ms de décalage entre les canaux.
         const auto decalage = image::meilleurDecalage (g, d, n, (int) (fs / 1000.0));
         std::cout << juce::String::formatted ("cote/milieu %.1f dB ; correlation %.3f ; equilibre %.2f dB (%.2f a %.2f, %d trames) ; "
-                                              "decalage %d echantillons (correlation %.3f)\n",
+                                              "decalage %d echantillons (correlation %.3f) ; crete %.1f / %.1f dBFS\n",
                                               i.coteSurMilieuDb, i.correlation,
                                               e.empty() ? 0.0 : e[e.size() / 2], e.empty() ? 0.0 : e.front(),
-                                              e.empty() ? 0.0 : e.back(), (int) e.size(), decalage.echantillons, decalage.correlation);
+                                              e.empty() ? 0.0 : e.back(), (int) e.size(), decalage.echantillons, decalage.correlation,
+                                              image::niveauCreteDb (g, n), image::niveauCreteDb (d, n));
         return 0;
     }
 
