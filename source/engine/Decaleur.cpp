@@ -307,24 +307,29 @@ void Decaleur::deplacerRegion (CanalSpectral& canal, int debut, int fin, int l, 
 void Decaleur::deplacerRegion (CanalSpectral& g, CanalSpectral& d, int debut, int fin, int l, float s, float c) noexcept
 {
     const auto* blanchiment = decisions.blanchiment.data();
-    const auto* rapport = decisions.rapportCote.data();
-    const auto* rapportDestination = decisions.rapportDestination.data();
-    const auto* coteRe = decisions.coteReel.data();
-    const auto* coteIm = decisions.coteImaginaire.data();
-    const auto* imageRe = decisions.imageReelle.data();
-    const auto* imageIm = decisions.imageImaginaire.data();
+    const auto* cote = decisions.energieCote.data();
+    const auto* milieu = decisions.energieMilieu.data();
+    const auto* caseLue = decisions.caseLue.data();
     for (int k = debut; k <= fin; ++k)
     {
         const auto i = (std::size_t) k;
         const auto e = (std::size_t) (k + l);
         const auto gain = blanchiment[i] * couleur[e];
         auto gRe = g.reel[i], gIm = g.imaginaire[i], dRe = d.reel[i], dIm = d.imaginaire[i];
-        const auto admis = coteAdmis * rapportDestination[e];
-        if (admis < HUGE_VALF && (rapport[i] > admis || gain > gainFiable))
+
+        // côté / milieu en i au-delà de quatre fois celui de la case lue, en énergies et sans
+        // division ; une case lue sans milieu n'a pas d'image à donner.
+        const auto lue = (std::size_t) caseLue[e];
+        const auto tropLarge = cote[i] * milieu[lue] > coteAdmis * coteAdmis * cote[lue] * milieu[i];
+        if (milieu[lue] > 0.0f && (tropLarge || gain > gainFiable))
         {
             const auto mRe = 0.5f * (gRe + dRe), mIm = 0.5f * (gIm + dIm);
-            const auto deltaRe = coteRe[i] - (mRe * imageRe[e] - mIm * imageIm[e]);
-            const auto deltaIm = coteIm[i] - (mRe * imageIm[e] + mIm * imageRe[e]);
+            const auto lRe = 0.5f * (g.reel[lue] + d.reel[lue]), lIm = 0.5f * (g.imaginaire[lue] + d.imaginaire[lue]);
+            const auto cRe = decisions.coteReel[lue], cIm = decisions.coteImaginaire[lue];
+            const auto imageRe = (cRe * lRe + cIm * lIm) / milieu[lue];
+            const auto imageIm = (cIm * lRe - cRe * lIm) / milieu[lue];
+            const auto deltaRe = decisions.coteReel[i] - (mRe * imageRe - mIm * imageIm);
+            const auto deltaIm = decisions.coteImaginaire[i] - (mRe * imageIm + mIm * imageRe);
             gRe -= deltaRe;
             gIm -= deltaIm;
             dRe += deltaRe;
@@ -383,7 +388,7 @@ void Decaleur::colorer (float phi) noexcept
 }
 
 // La magnitude des canaux réunis, √ Σ (re² + im²), d'où se tirent les pics et l'enveloppe ;
-// un canal seul donne la sienne. Deux canaux : aussi leur côté et son rapport au milieu.
+// un canal seul donne la sienne. Deux canaux : aussi leur côté, et les énergies du côté et du milieu.
 const float* Decaleur::analyserEnsemble (CanalSpectral* const canaux[], int nombre) noexcept
 {
     if (nombre == 1)
@@ -399,34 +404,24 @@ const float* Decaleur::analyserEnsemble (CanalSpectral* const canaux[], int nomb
 
         const auto cRe = 0.5f * (gRe - dRe), cIm = 0.5f * (gIm - dIm);
         const auto mRe = 0.5f * (gRe + dRe), mIm = 0.5f * (gIm + dIm);
-        const auto cote = cRe * cRe + cIm * cIm, milieu = mRe * mRe + mIm * mIm;
         decisions.coteReel[i] = cRe;
         decisions.coteImaginaire[i] = cIm;
-        // Sans milieu (une case muette ou tout en côté), rien n'est borné vers cette case.
-        decisions.rapportCote[i] = milieu > 0.0f ? std::sqrt (cote / milieu) : HUGE_VALF;
+        decisions.energieCote[i] = cRe * cRe + cIm * cIm;
+        decisions.energieMilieu[i] = mRe * mRe + mIm * mIm;
     }
     return m;
 }
 
-// L'image de l'entrée, côté / milieu, lue pour chaque destination là où sa couleur est lue (en
-// e / φ, à la case la plus proche) : l'image reste attachée à l'enveloppe.
-void Decaleur::lireImagesDestination (CanalSpectral* const canaux[], float phi) noexcept
+// Pour chaque destination, la case de l'entrée où sa couleur est lue (e / φ, la plus proche) :
+// l'image reste attachée à l'enveloppe. Refait seulement quand φ change.
+void Decaleur::placerLectures (float phi) noexcept
 {
+    if (phi == decisions.phiLu)
+        return;
+    decisions.phiLu = phi;
     const auto demi = tailleTrame / 2;
-    const auto& g = *canaux[0];
-    const auto& d = *canaux[1];
     for (int e = 0; e <= demi; ++e)
-    {
-        const auto lue = (std::size_t) (phi == 1.0f ? e : std::min (demi, (int) ((float) e / phi + 0.5f)));
-        const auto mRe = 0.5f * (g.reel[lue] + d.reel[lue]), mIm = 0.5f * (g.imaginaire[lue] + d.imaginaire[lue]);
-        const auto cRe = decisions.coteReel[lue], cIm = decisions.coteImaginaire[lue];
-        const auto milieu = mRe * mRe + mIm * mIm;
-        const auto i = (std::size_t) e;
-        // Sans milieu, aucune image à prendre : rien n'est borné vers cette case.
-        decisions.imageReelle[i] = milieu > 0.0f ? (cRe * mRe + cIm * mIm) / milieu : 0.0f;
-        decisions.imageImaginaire[i] = milieu > 0.0f ? (cIm * mRe - cRe * mIm) / milieu : 0.0f;
-        decisions.rapportDestination[i] = decisions.rapportCote[lue];
-    }
+        decisions.caseLue[(std::size_t) e] = phi == 1.0f ? e : std::min (demi, (int) ((float) e / phi + 0.5f));
 }
 
 void Decaleur::traiterCanal (CanalSpectral& canal, int p, float beta, float phi, float robot) noexcept
@@ -450,7 +445,7 @@ void Decaleur::traiter (CanalSpectral* const canaux[], int nombre, int p, float 
     estimateur.estimer (magnitude, decisions.enveloppe.data(), 0.0f);
     colorer (phi);
     if (nombre > 1)
-        lireImagesDestination (canaux, phi);
+        placerLectures (phi);
 
     for (int c = 0; c < nombre; ++c)
     {

@@ -46,7 +46,7 @@ private:
     void fenetrer (const std::vector<float>& anneau, int p) noexcept;
     void analyser (CanalSpectral& canal) noexcept;
     const float* analyserEnsemble (CanalSpectral* const canaux[], int nombre) noexcept;
-    void lireImagesDestination (CanalSpectral* const canaux[], float phi) noexcept;
+    void placerLectures (float phi) noexcept;
     void preparerPics (CanalSpectral* const canaux[], int nombre, int j, int nbPics, float beta) noexcept;
     void colorer (float phi) noexcept;
     int trouverPics (const float* magnitude, float maximum) noexcept;

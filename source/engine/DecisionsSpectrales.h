@@ -11,10 +11,12 @@
 // les canaux avaient à l'entrée. Tout est dimensionné en préparation.
 struct DecisionsSpectrales
 {
-    // Deux canaux : leur magnitude réunie, leur côté (G − D) / 2, le rapport |côté| / |milieu| de
-    // chaque case ; et pour chaque destination, côté / milieu (complexe) lu là où sa couleur est lue.
-    std::vector<float> magnitudeLiee, coteReel, coteImaginaire, rapportCote,
-                       imageReelle, imageImaginaire, rapportDestination;
+    // Deux canaux : leur magnitude réunie, leur côté (G − D) / 2, les énergies du côté et du
+    // milieu de chaque case, et pour chaque destination la case de l'entrée où sa couleur est lue
+    // (refaite quand le rapport de formant change).
+    std::vector<float> magnitudeLiee, coteReel, coteImaginaire, energieCote, energieMilieu;
+    std::vector<int> caseLue;
+    float phiLu = 0.0f;
     std::vector<float> enveloppe, blanchiment, rotationPrecedente, rotationCourante;   // N/2 + 1 chacun
     std::vector<int> pics;                                                           // jusqu'à N/2 + 1
 
@@ -24,6 +26,8 @@ struct DecisionsSpectrales
         for (auto* tableau : tableaux())
             tableau->assign (cases, 0.0f);
         pics.assign (cases, 0);
+        caseLue.assign (cases, 0);
+        phiLu = 0.0f;
     }
 
     // Aucune rotation héritée : la prochaine trame part de zéro. Sans rien allouer.
@@ -35,10 +39,9 @@ struct DecisionsSpectrales
     }
 
 private:
-    std::array<std::vector<float>*, 11> tableaux() noexcept
+    std::array<std::vector<float>*, 9> tableaux() noexcept
     {
-        return { &magnitudeLiee, &coteReel, &coteImaginaire, &rapportCote,
-                 &imageReelle, &imageImaginaire, &rapportDestination,
+        return { &magnitudeLiee, &coteReel, &coteImaginaire, &energieCote, &energieMilieu,
                  &enveloppe, &blanchiment, &rotationPrecedente, &rotationCourante };
     }
 };

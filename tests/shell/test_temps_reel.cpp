@@ -101,7 +101,8 @@ TEST (TempsReel, ToutesLesCombinaisonsDEffets)
         for (int b = 0; b < blocsParCombinaison; ++b)
         {
             buffer.copyFrom (0, 0, bruit.data() + b * bloc, bloc);
-            buffer.copyFrom (1, 0, bruit.data() + b * bloc, bloc);
+            // La droite plus bas : deux canaux distincts, qui décident ensemble.
+            buffer.copyFrom (1, 0, bruit.data() + b * bloc, bloc, 0.5f);
             p.processBlock (buffer, midi);
         }
         ASSERT_EQ (allocations.nombre(), 0u) << "combinaison " << combinaison;
