@@ -22,7 +22,7 @@ float Anneau::facteurPour (float sinus, float r) noexcept
 
 float Anneau::facteur (float freqRing, float quantite) noexcept
 {
-    const auto f = borner (freqRing, reglagesMin.freqRing, reglagesMax.freqRing);
+    const auto f = borner (freqRing, bornesReglages.min.freqRing, bornesReglages.max.freqRing);
     sinus.regler (constantes::deuxPi * (double) f / sampleRate);
     const auto s = sinus.avancer();
     // Sous le seuil, le facteur n'est pas appliqué.

@@ -16,19 +16,19 @@ inline float bornerOuRepli (float v, float bas, float haut, float repli) noexcep
     return std::isfinite (v) ? borner (v, bas, haut) : repli;
 }
 
-// Un champ des réglages ramené aux bornes du moteur (reglagesMin, reglagesMax).
+// Un champ des réglages ramené aux bornes du moteur.
 inline float borne (const Reglages& r, float Reglages::* champ) noexcept
 {
-    return borner (r.*champ, reglagesMin.*champ, reglagesMax.*champ);
+    return borner (r.*champ, bornesReglages.min.*champ, bornesReglages.max.*champ);
 }
 
 inline int32_t borne (const Reglages& r, int32_t Reglages::* champ) noexcept
 {
-    return std::clamp (r.*champ, reglagesMin.*champ, reglagesMax.*champ);
+    return std::clamp (r.*champ, bornesReglages.min.*champ, bornesReglages.max.*champ);
 }
 
 // Une valeur non finie prend le défaut du champ.
 inline float borneOuDefaut (const Reglages& r, float Reglages::* champ) noexcept
 {
-    return bornerOuRepli (r.*champ, reglagesMin.*champ, reglagesMax.*champ, Reglages {}.*champ);
+    return bornerOuRepli (r.*champ, bornesReglages.min.*champ, bornesReglages.max.*champ, Reglages {}.*champ);
 }

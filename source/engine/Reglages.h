@@ -28,50 +28,35 @@ struct Reglages
 // Ce que le moteur accepte de chaque champ : il y ramène toute valeur (Bornes.h). Les plages de
 // l'hôte y tiennent (vérifié à la compilation par la coquille) ; la hauteur, la note du robot et la
 // fréquence de l'anneau vont au-delà, pour qu'un appel direct au moteur reste calculable.
-inline constexpr Reglages reglagesMin = []
+struct BornesReglages
 {
-    Reglages r;
-    r.pitch = -48.0f;
-    r.formant = -48.0f;
-    r.robot = 0.0f;
-    r.noteRobot = 0.0f;
-    r.ring = 0.0f;
-    r.freqRing = 20.0f;
-    r.drive = 0.0f;
-    r.crush = 0.0f;
-    r.eau = 0.0f;
-    r.sequence = false;
-    r.vitesse = 0;
-    r.ternaire = false;
-    r.longueur = 1;
-    r.gate = 5.0f;
-    r.douceur = 0.0f;
-    r.mix = 0.0f;
-    r.sortie = -24.0f;
-    return r;
-}();
+    Reglages min, max;
+};
 
-inline constexpr Reglages reglagesMax = []
+inline constexpr BornesReglages bornesReglages = []
 {
-    Reglages r;
-    r.pitch = 48.0f;
-    r.formant = 48.0f;
-    r.robot = 100.0f;
-    r.noteRobot = 127.0f;
-    r.ring = 100.0f;
-    r.freqRing = 5000.0f;
-    r.drive = 100.0f;
-    r.crush = 100.0f;
-    r.eau = 100.0f;
-    r.sequence = true;
-    r.vitesse = 3;
-    r.ternaire = true;
-    r.longueur = 16;
-    r.gate = 100.0f;
-    r.douceur = 100.0f;
-    r.mix = 100.0f;
-    r.sortie = 12.0f;
-    return r;
+    BornesReglages b;
+    const auto entre = [&b] (auto Reglages::* champ, auto bas, auto haut)
+    {
+        b.min.*champ = bas;
+        b.max.*champ = haut;
+    };
+    entre (&Reglages::pitch, -48.0f, 48.0f);
+    entre (&Reglages::formant, -48.0f, 48.0f);
+    entre (&Reglages::robot, 0.0f, 100.0f);
+    entre (&Reglages::noteRobot, 0.0f, 127.0f);
+    entre (&Reglages::ring, 0.0f, 100.0f);
+    entre (&Reglages::freqRing, 20.0f, 5000.0f);
+    entre (&Reglages::drive, 0.0f, 100.0f);
+    entre (&Reglages::crush, 0.0f, 100.0f);
+    entre (&Reglages::eau, 0.0f, 100.0f);
+    entre (&Reglages::vitesse, 0, 3);
+    entre (&Reglages::longueur, 1, 16);
+    entre (&Reglages::gate, 5.0f, 100.0f);
+    entre (&Reglages::douceur, 0.0f, 100.0f);
+    entre (&Reglages::mix, 0.0f, 100.0f);
+    entre (&Reglages::sortie, -24.0f, 12.0f);
+    return b;
 }();
 
 // Transport de l'hôte pour le bloc.

@@ -10,7 +10,7 @@ namespace
 {
     constexpr double longueursPas[] = { 1.0, 0.5, 0.25, 0.125 };
     constexpr double tempoMin = 20.0, tempoMax = 400.0;
-    static_assert (reglagesMax.longueur == nombrePas && std::size (longueursPas) == (size_t) reglagesMax.vitesse + 1);
+    static_assert (bornesReglages.max.longueur == nombrePas && std::size (longueursPas) == (size_t) bornesReglages.max.vitesse + 1);
 }
 
 void Sequenceur::preparer (double sr) noexcept

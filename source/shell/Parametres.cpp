@@ -24,11 +24,11 @@ namespace
         for (const auto& d : tableDesParametres)
         {
             if (d.champFlottant != nullptr
-                && (defauts.*d.champFlottant != d.defaut || d.min < reglagesMin.*d.champFlottant || d.max > reglagesMax.*d.champFlottant))
+                && (defauts.*d.champFlottant != d.defaut || d.min < bornesReglages.min.*d.champFlottant || d.max > bornesReglages.max.*d.champFlottant))
                 return false;
             if (d.champEntier != nullptr
-                && ((float) (defauts.*d.champEntier) != d.defaut || d.min < (float) (reglagesMin.*d.champEntier)
-                    || d.max > (float) (reglagesMax.*d.champEntier)))
+                && ((float) (defauts.*d.champEntier) != d.defaut || d.min < (float) (bornesReglages.min.*d.champEntier)
+                    || d.max > (float) (bornesReglages.max.*d.champEntier)))
                 return false;
             if (d.champBooleen != nullptr && (defauts.*d.champBooleen) != (d.defaut > 0.5f))
                 return false;

@@ -110,27 +110,20 @@ namespace lignesTable
         return d;
     }
 
-    constexpr DescriptionParametre interrupteur (const char* id, const char* nom, bool Reglages::* champ, bool defaut) noexcept
+    constexpr DescriptionParametre entier (const char* id, const char* nom, int32_t Reglages::* champ, int min, int max, int defaut) noexcept
     {
-        DescriptionParametre d;
-        d.id = id;
-        d.nom = nom;
-        d.genre = Genre::interrupteur;
-        d.defaut = defaut ? 1.0f : 0.0f;
-        d.champBooleen = champ;
+        auto d = flottant (id, nom, nullptr, (float) min, (float) max, 1.0f, (float) defaut);
+        d.genre = Genre::entier;
+        d.champEntier = champ;
         return d;
     }
 
-    constexpr DescriptionParametre entier (const char* id, const char* nom, int32_t Reglages::* champ, int min, int max, int defaut) noexcept
+    constexpr DescriptionParametre interrupteur (const char* id, const char* nom, bool Reglages::* champ, bool defaut) noexcept
     {
-        DescriptionParametre d;
-        d.id = id;
-        d.nom = nom;
-        d.genre = Genre::entier;
-        d.min = (float) min;
-        d.max = (float) max;
-        d.defaut = (float) defaut;
-        d.champEntier = champ;
+        auto d = entier (id, nom, nullptr, 0, 1, defaut ? 1 : 0);
+        d.genre = Genre::interrupteur;
+        d.champEntier = nullptr;
+        d.champBooleen = champ;
         return d;
     }
 
