@@ -227,6 +227,17 @@ def essai_navigateur(chef, autonome, numero, driver, table):
              .get_attribute("aria-pressed") == "true", "la pilule « Robot » allumée dans la page")
     print("plug-in -> page : « Robot » vu dans la page")
 
+    # Éteints : les contrôles que la table dit allumés par un paramètre qui n'est pas engagé.
+    def eteints_attendus():
+        return {p["id"] for p in table["parametres"] if p["allumePar"] and (chef.brut(numero, p["allumePar"]) or 0) < 0.5}
+
+    def eteints_page():
+        return {c.get_attribute("data-id") for c in driver.find_elements("css selector", f"{carte} .controle.eteint")}
+
+    attendre(lambda: "noteRobot" not in eteints_page() and "freqRing" in eteints_page()
+             and eteints_page() == eteints_attendus(), "les contrôles éteints d'après la table")
+    print(f"éteints d'après la table : {sorted(eteints_page())}")
+
     # Une pilule de la page règle les quinze valeurs du personnage.
     index = 4
     driver.find_element("css selector", f'{carte} .pilule[data-personnage="{index}"]').click()

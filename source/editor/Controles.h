@@ -45,7 +45,6 @@ public:
     std::function<void()> auClic;
     bool choisie = false;
 
-    bool estSurvolee() const noexcept  { return survolee; }
     const juce::String& texte() const noexcept { return libelle; }
 
     void mouseEnter (const juce::MouseEvent&) override;

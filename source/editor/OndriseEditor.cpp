@@ -7,7 +7,9 @@
 #include "shell/Personnages.h"
 #include "theme/Palette.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -19,10 +21,8 @@ namespace
     constexpr int retraitTempo = 492;
     constexpr int retardParDefautMs = 46;
 
-    // Les boutons dans l'ordre de la mise en page (IndiceBouton).
-    constexpr std::array<const char*, OndriseEditor::nombreBoutons> ordreBoutons {
-        ids::pitch, ids::formant, ids::robot, ids::noteRobot, ids::ring, ids::freqRing, ids::drive, ids::crush, ids::eau,
-        ids::gate, ids::douceur, ids::longueur, ids::mix, ids::sortie };
+    // La rangée du séquenceur, de gauche à droite : la largeur de chaque contrôle, puis l'écart qui le suit.
+    constexpr std::pair<int, int> placesRangee[] = { { 128, 14 }, { 230, 10 }, { 96, 0 } };
 
     // Le logo : capitales de 15 pixels ; l'emblème fait une fois et demie cette hauteur.
     constexpr float hauteurCapitale = 15.0f;
@@ -38,6 +38,19 @@ namespace
         reste -= pris;
         return pris;
     }
+
+    bool engage (const juce::RangedAudioParameter& p)
+    {
+        return p.convertFrom0to1 (p.getValue()) > 0.5f;
+    }
+
+    template <class Controle>
+    Controle& trouver (const std::vector<std::pair<const char*, std::unique_ptr<Controle>>>& controles, const juce::String& id)
+    {
+        const auto c = std::find_if (controles.begin(), controles.end(), [&id] (const auto& paire) { return id == paire.first; });
+        jassert (c != controles.end());
+        return *c->second;
+    }
 }
 
 OndriseEditor::OndriseEditor (OndriseProcessor& p)
@@ -48,12 +61,10 @@ OndriseEditor::OndriseEditor (OndriseProcessor& p)
 {
     auto& arbre = processeur.parametres();
 
-    for (size_t i = 0; i < boutons.size(); ++i)
-    {
-        const auto& d = descriptionParametre (ordreBoutons[i]);
-        boutons[i] = std::make_unique<Bouton> (arbre, d.id, textes::u (d.libelle), textes::u (d.aide), d.depuisZero);
-    }
-    for (auto& b : boutons)
+    for (const auto panneau : panneaux)
+        for (const auto* d : parametresDuPanneau (panneau))
+            creerControle (*d);
+    for (auto& [id, b] : boutons)
         addAndMakeVisible (*b);
 
     for (int i = 0; i < nombrePersonnages; ++i)
@@ -65,27 +76,15 @@ OndriseEditor::OndriseEditor (OndriseProcessor& p)
         pilules.push_back (std::move (pilule));
     }
 
-    const auto& dSequence = descriptionParametre (ids::sequence);
-    sequenceur = std::make_unique<Interrupteur> (*arbre.getParameter (dSequence.id), textes::u (dSequence.libelle),
-                                                 [this] { rafraichirSequenceur(); });
-    sequenceur->setTooltip (textes::u (dSequence.aide));
-    const auto& dTernaire = descriptionParametre (ids::ternaire);
-    ternaire = std::make_unique<Interrupteur> (*arbre.getParameter (dTernaire.id), textes::u (dTernaire.libelle), nullptr);
-    ternaire->setTooltip (textes::u (dTernaire.aide));
-    const auto& dVitesse = descriptionParametre (ids::vitesse);
-    vitesse = std::make_unique<Segments> (*arbre.getParameter (dVitesse.id), dVitesse.textesChoix());
-    vitesse->setTooltip (textes::u (dVitesse.aide));
     grille = std::make_unique<Grille> (processeur);
     grille->setTooltip (textes::aideGrille());
-
-    addAndMakeVisible (*sequenceur);
-    addAndMakeVisible (*ternaire);
-    addAndMakeVisible (*vitesse);
+    for (auto* c : controlesRangee)
+        addAndMakeVisible (*c);
     addAndMakeVisible (*grille);
 
-    robotBrut = arbre.getRawParameterValue (ids::robot);
-    ringBrut = arbre.getRawParameterValue (ids::ring);
-    longueurBrut = arbre.getRawParameterValue (ids::longueur);
+    // La grille joue le motif quand le séquenceur est allumé, sur le nombre de pas réglé.
+    sequence = arbre.getParameter ("sequence");
+    longueurBrut = arbre.getRawParameterValue ("longueur");
 
     // Le texte dessiné par le framework (bulles d'aide, menus) prend la même famille que la fenêtre.
     juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypefaceName (polices::familleSans());
@@ -93,10 +92,50 @@ OndriseEditor::OndriseEditor (OndriseProcessor& p)
     appliquerTheme (suivi.sombre);
     setSize (largeur, hauteur);
 
-    rafraichirSequenceur();
     rafraichir();
     startTimer (periodeMs);
 }
+
+void OndriseEditor::creerControle (const DescriptionParametre& d)
+{
+    auto& p = *processeur.parametres().getParameter (d.id);
+    juce::Component* controle = nullptr;
+    Bouton* bouton = nullptr;
+
+    switch (d.genre)
+    {
+        case Genre::continu:
+        case Genre::entier:
+            boutons.emplace_back (d.id, std::make_unique<Bouton> (processeur.parametres(), d.id, textes::u (d.libelle),
+                                                                  textes::u (d.aide), d.depuisZero));
+            controle = bouton = boutons.back().second.get();
+            break;
+        case Genre::interrupteur:
+            interrupteurs.emplace_back (d.id, std::make_unique<Interrupteur> (p, textes::u (d.libelle), [this]
+            {
+                // Allumer un interrupteur rallume sans attendre ce qui dépend de lui.
+                rafraichirAllumages();
+                repaint();
+            }));
+            controle = interrupteurs.back().second.get();
+            interrupteurs.back().second->setTooltip (textes::u (d.aide));
+            controlesRangee.push_back (controle);
+            break;
+        case Genre::choix:
+            lesSegments.emplace_back (d.id, std::make_unique<Segments> (p, d.textesChoix()));
+            controle = lesSegments.back().second.get();
+            lesSegments.back().second->setTooltip (textes::u (d.aide));
+            controlesRangee.push_back (controle);
+            break;
+    }
+
+    if (d.allumePar != nullptr)
+        allumages.push_back ({ controle, bouton, processeur.parametres().getParameter (d.allumePar) });
+}
+
+OndriseEditor::Bouton& OndriseEditor::bouton (const juce::String& id) const             { return trouver (boutons, id); }
+OndriseEditor::Interrupteur& OndriseEditor::interrupteur (const juce::String& id) const { return trouver (interrupteurs, id); }
+OndriseEditor::Segments& OndriseEditor::segments (const juce::String& id) const         { return trouver (lesSegments, id); }
 
 OndriseEditor::~OndriseEditor()
 {
@@ -166,27 +205,28 @@ void OndriseEditor::rafraichir()
         }
     }
 
-    boutons[bNoteRobot]->allumer (robotBrut->load() > 0.5f);
-    boutons[bFreqRing]->allumer (ringBrut->load() > 0.5f);
+    rafraichirAllumages();
 }
 
-void OndriseEditor::rafraichirSequenceur()
+void OndriseEditor::rafraichirAllumages()
 {
-    if (grille == nullptr || boutons[bLongueur] == nullptr)
+    if (grille == nullptr)
         return;
 
-    const auto allume = sequenceur->etat;
-    grille->sequenceurAllume = allume;
+    for (const auto& a : allumages)
+    {
+        const auto allume = engage (*a.source);
+        if (a.bouton != nullptr)
+            a.bouton->allumer (allume);
+        else
+            a.controle->setAlpha (allume ? 1.0f : Interrupteur::opaciteEteinte);
+    }
 
-    for (const auto i : { bGate, bDouceur, bLongueur })
-        boutons[(size_t) i]->allumer (allume);
-
-    const auto opacite = allume ? 1.0f : Interrupteur::opaciteEteinte;
-    vitesse->setAlpha (opacite);
-    ternaire->setAlpha (opacite);
-
-    grille->repaint();
-    repaint();
+    if (grille->sequenceurAllume != engage (*sequence))
+    {
+        grille->sequenceurAllume = ! grille->sequenceurAllume;
+        grille->repaint();
+    }
 }
 
 void OndriseEditor::appliquerPersonnage (int indice)
@@ -239,21 +279,23 @@ void OndriseEditor::resized()
     const auto g3 = prendre (S, 10);
     z.sequence = { z.texture.getRight() + g3, yPanneaux, S, p };
 
-    const auto placerBoutons = [this, u, p] (juce::Rectangle<int> panneau, int premier, int dernier)
+    const auto placerBoutons = [this, u, p] (juce::Rectangle<int> zone, Panneau panneau)
     {
-        auto x = panneau.getX() + 8;
-        auto reste = juce::jmax (0, panneau.getWidth() - 16);
-        for (int i = premier; i <= dernier; ++i)
+        auto x = zone.getX() + 8;
+        auto reste = juce::jmax (0, zone.getWidth() - 16);
+        for (const auto* d : parametresDuPanneau (panneau))
         {
+            if (d->genre != Genre::continu && d->genre != Genre::entier)
+                continue;
             const auto w = juce::jmin (reste, u);
-            boutons[(size_t) i]->setBounds (x, panneau.getY() + 22, w, juce::jmax (0, p - 28));
+            bouton (d->id).setBounds (x, zone.getY() + 22, w, juce::jmax (0, p - 28));
             x += w;
             reste -= w;
         }
     };
-    placerBoutons (z.voix, bPitch, bNoteRobot);
-    placerBoutons (z.texture, bRing, bEau);
-    placerBoutons (z.sequence, bGate, bLongueur);
+    placerBoutons (z.voix, Panneau::voix);
+    placerBoutons (z.texture, Panneau::texture);
+    placerBoutons (z.sequence, Panneau::sequence);
 
     const auto g4 = prendre (R, 12);
     z.sectionSequenceur = { marge, yPanneaux + p + g4, Wi, R };
@@ -265,8 +307,13 @@ void OndriseEditor::resized()
 
     const auto c = juce::jmin (L, 88);
     z.colonneDroite = { X + L - c, Y, c, K };
-    boutons[bMix]->setBounds (z.colonneDroite.getX(), Y, c, K / 2);
-    boutons[bSortie]->setBounds (z.colonneDroite.getX(), Y + K / 2, c, K - K / 2);
+    // La colonne de droite partagée également entre les boutons du pied, de haut en bas.
+    const auto pied = parametresDuPanneau (Panneau::pied);
+    for (size_t i = 0; i < pied.size(); ++i)
+    {
+        const auto haut = K * (int) i / (int) pied.size(), bas = K * (int) (i + 1) / (int) pied.size();
+        bouton (pied[i]->id).setBounds (z.colonneDroite.getX(), Y + haut, c, bas - haut);
+    }
 
     auto Lg = L - c;
     prendre (Lg, 10);
@@ -282,11 +329,12 @@ void OndriseEditor::resized()
             composant->setBounds (x, Y, w, r);
         x += w;
     };
-    placer (sequenceur.get(), 128);
-    placer (nullptr, 14);
-    placer (vitesse.get(), 230);
-    placer (nullptr, 10);
-    placer (ternaire.get(), 96);
+    jassert (controlesRangee.size() == std::size (placesRangee));
+    for (size_t i = 0; i < controlesRangee.size() && i < std::size (placesRangee); ++i)
+    {
+        placer (controlesRangee[i], placesRangee[i].first);
+        placer (nullptr, placesRangee[i].second);
+    }
 
     const auto vGrille = juce::jmin (K - r, 10);
     grille->setBounds (X, Y + r + vGrille, Lg, K - r - vGrille);
@@ -371,10 +419,10 @@ void OndriseEditor::paint (juce::Graphics& g)
     g.drawText (textes::sousTitrePersonnages(), zp.getX() + retraitSousTitre, zp.getY(),
                 juce::jmax (0, zp.getWidth() - retraitSousTitre), 16, juce::Justification::centredLeft, true);
 
-    dessinerPanneau (g, z.voix, textes::titreVoix());
-    dessinerPanneau (g, z.texture, textes::titreTexture());
-    dessinerPanneau (g, z.sequence, textes::titreSequence());
-    dessinerPanneau (g, z.sectionSequenceur, {});
+    dessinerPanneau (g, z.voix, textes::titrePanneau (Panneau::voix));
+    dessinerPanneau (g, z.texture, textes::titrePanneau (Panneau::texture));
+    dessinerPanneau (g, z.sequence, textes::titrePanneau (Panneau::sequence));
+    dessinerPanneau (g, z.sectionSequenceur, textes::titrePanneau (Panneau::pied));
 
     const auto& rangee = z.rangeeSequenceur;
     g.setColour (pal.texteDiscret);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "shell/Parametres.h"
 #include "theme/Suivi.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -32,13 +32,8 @@ public:
 
     static constexpr int largeur = 980;
     static constexpr int hauteur = 624;
-    static constexpr int nombreBoutons = 14;
     static constexpr int periodeMs = 33;
     static constexpr int ticksParSondage = 30;
-
-    // L'ordre des boutons, qui est aussi celui de la mise en page.
-    enum IndiceBouton { bPitch, bFormant, bRobot, bNoteRobot, bRing, bFreqRing, bDrive, bCrush, bEau,
-                        bGate, bDouceur, bLongueur, bMix, bSortie };
 
     explicit OndriseEditor (OndriseProcessor&);
     ~OndriseEditor() override;
@@ -49,16 +44,17 @@ public:
 
     void appliquerTheme (bool sombre);
     void rafraichir();
-    void rafraichirSequenceur();
+    // Éteint chaque contrôle dont le paramètre qui l'allume (la table) n'est pas engagé.
+    void rafraichirAllumages();
     void dessinerPanneau (juce::Graphics&, juce::Rectangle<int> zone, const juce::String& titre) const;
 
     // Accès en lecture pour les tests et l'outil de captures.
     const Zones& zones() const noexcept                 { return zonesCourantes; }
-    Bouton& bouton (int indice) const                   { return *boutons[(size_t) indice]; }
+    // Le contrôle d'un paramètre, par son identifiant.
+    Bouton& bouton (const juce::String& id) const;
+    Interrupteur& interrupteur (const juce::String& id) const;
+    Segments& segments (const juce::String& id) const;
     Pilule& pilule (int indice) const                   { return *pilules[(size_t) indice]; }
-    Interrupteur& interrupteurSequence() const          { return *sequenceur; }
-    Interrupteur& interrupteurTernaire() const          { return *ternaire; }
-    Segments& selecteurVitesse() const                  { return *vitesse; }
     Grille& grilleMotif() const                         { return *grille; }
     brimela::theme::Suivi& suiviTheme() noexcept        { return suivi; }
     juce::LookAndFeel_V4& apparence() noexcept          { return apparenceV4; }
@@ -66,16 +62,32 @@ public:
     juce::String ligneTempo() const;
 
 private:
+    // Un contrôle éteint tant que le paramètre qui l'allume n'est pas engagé.
+    struct Allumage
+    {
+        juce::Component* controle;
+        Bouton* bouton;                              // nullptr : un interrupteur ou des segments
+        const juce::RangedAudioParameter* source;
+    };
+
+    void creerControle (const DescriptionParametre& d);
     void appliquerPersonnage (int indice);
 
     OndriseProcessor& processeur;
 
-    std::array<std::unique_ptr<Bouton>, nombreBoutons> boutons;
+    // Chaque contrôle avec l'identifiant de son paramètre, dans l'ordre des panneaux puis des rangs
+    // de la table.
+    template <class Controle>
+    using Controles = std::vector<std::pair<const char*, std::unique_ptr<Controle>>>;
+
+    Controles<Bouton> boutons;
     std::vector<std::unique_ptr<Pilule>> pilules;
-    std::unique_ptr<Interrupteur> sequenceur;
-    std::unique_ptr<Interrupteur> ternaire;
-    std::unique_ptr<Segments> vitesse;
+    Controles<Interrupteur> interrupteurs;
+    Controles<Segments> lesSegments;
     std::unique_ptr<Grille> grille;
+    // Les interrupteurs et segments de la rangée du séquenceur, de gauche à droite.
+    std::vector<juce::Component*> controlesRangee;
+    std::vector<Allumage> allumages;
 
     juce::LookAndFeel_V4 apparenceV4;
     juce::TooltipWindow infobulles;
@@ -86,8 +98,7 @@ private:
     brimela::theme::Suivi suivi;
     int compteurTicks = 0;
 
-    std::atomic<float>* robotBrut = nullptr;
-    std::atomic<float>* ringBrut = nullptr;
+    const juce::RangedAudioParameter* sequence = nullptr;
     std::atomic<float>* longueurBrut = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OndriseEditor)

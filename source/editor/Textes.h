@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Parametres.h"
+
 #include <juce_core/juce_core.h>
 
 // Les textes fixes de la fenêtre hors paramètres, en un seul endroit (UTF-8).
@@ -20,6 +22,18 @@ namespace textes
     inline juce::String titreVoix()        { return "VOIX"; }
     inline juce::String titreTexture()     { return "TEXTURE"; }
     inline juce::String titreSequence()    { return u ("SÉQUENCE"); }
+    // Le titre d'un panneau, dans la fenêtre et la console ; le pied n'en a pas.
+    inline juce::String titrePanneau (Panneau p)
+    {
+        switch (p)
+        {
+            case Panneau::voix:     return titreVoix();
+            case Panneau::texture:  return titreTexture();
+            case Panneau::sequence: return titreSequence();
+            case Panneau::pied:     break;
+        }
+        return {};
+    }
     inline juce::String ligneTempo (const juce::String& tempo) { return u ("calé sur le tempo : ") + tempo + " BPM"; }
 
     // Grille.

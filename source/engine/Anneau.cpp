@@ -2,14 +2,9 @@
 
 #include "Bornes.h"
 #include "Lissage.h"
+#include "Pi.h"
 
 #include <cmath>
-
-namespace
-{
-    constexpr float frequenceMin = 20.0f, frequenceMax = 5000.0f;
-    constexpr double deuxPi = 6.283185307179586476925286766559;
-}
 
 void Anneau::preparer (double sr) noexcept
 {
@@ -27,8 +22,8 @@ float Anneau::facteurPour (float sinus, float r) noexcept
 
 float Anneau::facteur (float freqRing, float quantite) noexcept
 {
-    const auto f = borner (freqRing, frequenceMin, frequenceMax);
-    sinus.regler (deuxPi * (double) f / sampleRate);
+    const auto f = borner (freqRing, bornesReglages.min.freqRing, bornesReglages.max.freqRing);
+    sinus.regler (constantes::deuxPi * (double) f / sampleRate);
     const auto s = sinus.avancer();
     // Sous le seuil, le facteur n'est pas appliqué.
     if (quantite <= seuilEtage)

@@ -19,8 +19,8 @@ void Gate::reinitialiser() noexcept
 
 void Gate::debutBloc (const Reglages& reglages, double sampleRate) noexcept
 {
-    fraction = borner (reglages.gate, 5.0f, 100.0f) / 100.0f;
-    const auto constante = borner (reglages.douceur, 0.0f, 100.0f) * 0.039 / 100.0 + 0.001;
+    fraction = borne (reglages, &Reglages::gate) / 100.0f;
+    const auto constante = borne (reglages, &Reglages::douceur) * 0.039 / 100.0 + 0.001;
     coefficient = (float) (1.0 - std::exp (-1.0 / (constante * sampleRate)));
 }
 

@@ -12,9 +12,6 @@ namespace
         return (float) (1.0 - std::exp (-1.0 / (secondes * sampleRate)));
     }
 
-    // Au-delà de la plage des paramètres, mais borné : un réglage aberrant ne doit
-    // jamais produire un rapport infini.
-    constexpr float demiTonsMax = 48.0f;
 }
 
 void MoteurVoix::preparer (double sr, int numChannels)
@@ -47,15 +44,16 @@ void MoteurVoix::reinitialiser() noexcept
 ValeursLissees MoteurVoix::ciblesDuBloc (const Reglages& r) const noexcept
 {
     ValeursLissees cible;
-    cible.pitch = bornerOuRepli (r.pitch, -demiTonsMax, demiTonsMax, 0.0f);
-    cible.formant = bornerOuRepli (r.formant, -demiTonsMax, demiTonsMax, 0.0f);
-    cible.robot = borner (r.robot, 0.0f, 100.0f) / 100.0f;
-    cible.ring = borner (r.ring, 0.0f, 100.0f) / 100.0f;
-    cible.drive = borner (r.drive, 0.0f, 100.0f) / 100.0f;
-    cible.crush = borner (r.crush, 0.0f, 100.0f) / 100.0f;
-    cible.eau = borner (r.eau, 0.0f, 100.0f) / 100.0f;
-    cible.mix = borner (r.mix, 0.0f, 100.0f) / 100.0f;
-    cible.gain = std::pow (10.0f, borner (r.sortie, -24.0f, 12.0f) / 20.0f);
+    // Un réglage aberrant ne doit jamais produire un rapport infini.
+    cible.pitch = borneOuDefaut (r, &Reglages::pitch);
+    cible.formant = borneOuDefaut (r, &Reglages::formant);
+    cible.robot = borne (r, &Reglages::robot) / 100.0f;
+    cible.ring = borne (r, &Reglages::ring) / 100.0f;
+    cible.drive = borne (r, &Reglages::drive) / 100.0f;
+    cible.crush = borne (r, &Reglages::crush) / 100.0f;
+    cible.eau = borne (r, &Reglages::eau) / 100.0f;
+    cible.mix = borne (r, &Reglages::mix) / 100.0f;
+    cible.gain = std::pow (10.0f, borne (r, &Reglages::sortie) / 20.0f);
     return cible;
 }
 
@@ -72,7 +70,7 @@ void MoteurVoix::traiter (float* const* canaux, int numChannels, int numSamples,
     const auto a20 = coefficientUnPole (0.020, sampleRate);
     gate.debutBloc (reglages, sampleRate);
     const auto cibles = ciblesDuBloc (reglages);
-    const auto noteRobot = (double) bornerOuRepli (reglages.noteRobot, 0.0f, 127.0f, 45.0f);
+    const auto noteRobot = (double) borneOuDefaut (reglages, &Reglages::noteRobot);
 
     for (int i = 0; i < numSamples; ++i)
     {

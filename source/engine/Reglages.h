@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-// Instantané de tous les paramètres, rempli une fois par bloc.
+// Instantané de tous les paramètres, rempli une fois par bloc. Les valeurs par défaut sont celles
+// de la table des paramètres (vérifié à la compilation par la coquille).
 struct Reglages
 {
     float pitch = 0.0f;       // demi-tons
@@ -23,6 +24,40 @@ struct Reglages
     float mix = 100.0f;       // %
     float sortie = 0.0f;      // dB
 };
+
+// Ce que le moteur accepte de chaque champ : il y ramène toute valeur (Bornes.h). Les plages de
+// l'hôte y tiennent (vérifié à la compilation par la coquille) ; la hauteur, la note du robot et la
+// fréquence de l'anneau vont au-delà, pour qu'un appel direct au moteur reste calculable.
+struct BornesReglages
+{
+    Reglages min, max;
+};
+
+inline constexpr BornesReglages bornesReglages = []
+{
+    BornesReglages b;
+    const auto entre = [&b] (auto Reglages::* champ, auto bas, auto haut)
+    {
+        b.min.*champ = bas;
+        b.max.*champ = haut;
+    };
+    entre (&Reglages::pitch, -48.0f, 48.0f);
+    entre (&Reglages::formant, -48.0f, 48.0f);
+    entre (&Reglages::robot, 0.0f, 100.0f);
+    entre (&Reglages::noteRobot, 0.0f, 127.0f);
+    entre (&Reglages::ring, 0.0f, 100.0f);
+    entre (&Reglages::freqRing, 20.0f, 5000.0f);
+    entre (&Reglages::drive, 0.0f, 100.0f);
+    entre (&Reglages::crush, 0.0f, 100.0f);
+    entre (&Reglages::eau, 0.0f, 100.0f);
+    entre (&Reglages::vitesse, 0, 3);
+    entre (&Reglages::longueur, 1, 16);
+    entre (&Reglages::gate, 5.0f, 100.0f);
+    entre (&Reglages::douceur, 0.0f, 100.0f);
+    entre (&Reglages::mix, 0.0f, 100.0f);
+    entre (&Reglages::sortie, -24.0f, 12.0f);
+    return b;
+}();
 
 // Transport de l'hôte pour le bloc.
 struct Transport

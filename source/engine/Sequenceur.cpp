@@ -1,12 +1,16 @@
 #include "Sequenceur.h"
 
+#include "Bornes.h"
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
     constexpr double longueursPas[] = { 1.0, 0.5, 0.25, 0.125 };
     constexpr double tempoMin = 20.0, tempoMax = 400.0;
+    static_assert (bornesReglages.max.longueur == nombrePas && std::size (longueursPas) == (size_t) bornesReglages.max.vitesse + 1);
 }
 
 void Sequenceur::preparer (double sr) noexcept
@@ -25,8 +29,8 @@ void Sequenceur::debutBloc (const Reglages& reglages, const Transport& transport
         positionBloc = transport.position;
 
     noiresParEchantillon = tempoCourant / 60.0 / sampleRate;
-    longueurPas = longueursPas[std::clamp (reglages.vitesse, 0, 3)] * (reglages.ternaire ? 2.0 / 3.0 : 1.0);
-    nbPas = std::clamp (reglages.longueur, 1, nombrePas);
+    longueurPas = longueursPas[borne (reglages, &Reglages::vitesse)] * (reglages.ternaire ? 2.0 / 3.0 : 1.0);
+    nbPas = borne (reglages, &Reglages::longueur);
     sequence = reglages.sequence;
 
     motifBloc = motif.lire();

@@ -1,13 +1,13 @@
 #include "SousLEau.h"
 
 #include "Lissage.h"
+#include "Pi.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-    constexpr double deuxPi = 6.283185307179586;
     constexpr double frequenceOndulation = 0.8;
     // un tirage par septième de seconde, compté en mises à jour de 16 échantillons
     constexpr double intervalleHasard = 0.0625 / 7.0;
@@ -18,7 +18,7 @@ namespace
 void SousLEau::preparer (double sr, int numChannels)
 {
     sampleRate = sr;
-    ondulation.regler (deuxPi * frequenceOndulation / sampleRate);
+    ondulation.regler (constantes::deuxPi * frequenceOndulation / sampleRate);
     filtres.resize ((std::size_t) numChannels);
     lignes.assign ((std::size_t) numChannels, std::vector<float> ((std::size_t) longueurLigne));
     reinitialiser();
@@ -54,7 +54,7 @@ void SousLEau::nouveauxCoefficients (float e) noexcept
                                 40.0, 0.45 * sampleRate);
     const auto resonance = 0.707 + 1.3 * e;
 
-    const auto w0 = deuxPi * fc / sampleRate;
+    const auto w0 = constantes::deuxPi * fc / sampleRate;
     const auto alpha = std::sin (w0) / (2.0 * resonance);
     const auto cosinus = std::cos (w0);
     const auto a0 = 1.0 + alpha;

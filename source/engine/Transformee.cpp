@@ -1,5 +1,7 @@
 #include "Transformee.h"
 
+#include "Pi.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -39,8 +41,8 @@ struct Transformee::Fftw
         sinus.resize ((std::size_t) n / 4);
         for (int k = 0; k < n / 4; ++k)
         {
-            cosinus[(std::size_t) k] = (float) std::cos (2.0 * M_PI * k / n);
-            sinus[(std::size_t) k] = (float) std::sin (2.0 * M_PI * k / n);
+            cosinus[(std::size_t) k] = (float) std::cos (constantes::deuxPi * k / n);
+            sinus[(std::size_t) k] = (float) std::sin (constantes::deuxPi * k / n);
         }
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Pi.h"
+
 #include <cmath>
 
 #include <emmintrin.h>
@@ -11,8 +13,6 @@
 // Écart mesuré par les tests : voir test_trigo.cpp.
 namespace trigo
 {
-    constexpr double piDouble = 3.14159265358979323846;
-
     // Choix par masque : a où le masque est plein, b ailleurs.
     inline __m128 selon (__m128 masque, __m128 a, __m128 b) noexcept
     {
@@ -49,9 +49,9 @@ namespace trigo
         const auto gauche = _mm_castsi128_ps (_mm_srai_epi32 (_mm_castps_si128 (x), 31));
         const auto quadrants = [] (__m128d d, __m128d masqueReduit, __m128d masqueInverse, __m128d masqueGauche)
         {
-            d = selon (masqueReduit, _mm_add_pd (d, _mm_set1_pd (0.25 * piDouble)), d);
-            d = selon (masqueInverse, _mm_sub_pd (_mm_set1_pd (0.5 * piDouble), d), d);
-            d = selon (masqueGauche, _mm_sub_pd (_mm_set1_pd (piDouble), d), d);
+            d = selon (masqueReduit, _mm_add_pd (d, _mm_set1_pd (0.25 * constantes::pi)), d);
+            d = selon (masqueInverse, _mm_sub_pd (_mm_set1_pd (0.5 * constantes::pi), d), d);
+            d = selon (masqueGauche, _mm_sub_pd (_mm_set1_pd (constantes::pi), d), d);
             return _mm_cvtpd_ps (d);
         };
         const auto bas = [] (__m128 m) { return _mm_castps_pd (_mm_unpacklo_ps (m, m)); };

@@ -2,7 +2,7 @@
 
 #include "engine/MoteurVoix.h"
 #include "network/Membre.h"
-#include "shell/Parametres.h"
+#include "shell/ParametresHote.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

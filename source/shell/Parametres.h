@@ -5,28 +5,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
-
-// Identifiants des dix-sept paramètres : le vocabulaire commun de tous les sous-systèmes.
-namespace ids
-{
-    inline constexpr const char* pitch = "pitch";
-    inline constexpr const char* formant = "formant";
-    inline constexpr const char* robot = "robot";
-    inline constexpr const char* noteRobot = "noteRobot";
-    inline constexpr const char* ring = "ring";
-    inline constexpr const char* freqRing = "freqRing";
-    inline constexpr const char* drive = "drive";
-    inline constexpr const char* crush = "crush";
-    inline constexpr const char* eau = "eau";
-    inline constexpr const char* sequence = "sequence";
-    inline constexpr const char* vitesse = "vitesse";
-    inline constexpr const char* ternaire = "ternaire";
-    inline constexpr const char* longueur = "longueur";
-    inline constexpr const char* gate = "gate";
-    inline constexpr const char* douceur = "douceur";
-    inline constexpr const char* mix = "mix";
-    inline constexpr const char* sortie = "sortie";
-}
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 inline constexpr const char* typeArbre = "ONDRISE";
 // Le motif, en texte, sur la racine de l'arbre.
@@ -38,8 +19,19 @@ enum class Genre { continu, interrupteur, choix, entier };
 // Ce qu'un personnage fait d'un paramètre : rien, le régler, ou le régler et le comparer.
 enum class DansPersonnage { non, regle, compare };
 
+// Où la fenêtre et la console rangent un paramètre, dans l'ordre où elles les montrent.
+enum class Panneau { voix, texture, sequence, pied };
+inline constexpr std::array<Panneau, 4> panneaux { Panneau::voix, Panneau::texture, Panneau::sequence, Panneau::pied };
+
+// Textes des valeurs : virgule décimale, signe moins U+2212.
+juce::String texteDemiTons (float v, int longueurMax = 0);
+juce::String texteNote (float v, int longueurMax = 0);
+juce::String texteHertz (float v, int longueurMax = 0);
+juce::String texteDecibels (float v, int longueurMax = 0);
+
 // Un paramètre, déclaré une seule fois : l'arbre de l'hôte, la lecture par bloc, la liste
-// d'ondrise-render, les entrées du réseau, les personnages et les contrôles de la fenêtre en sont tirés.
+// d'ondrise-render, les entrées du réseau, les personnages, les contrôles de la fenêtre et ceux
+// de la console en sont tirés.
 struct DescriptionParametre
 {
     static constexpr int choixMax = 4;
@@ -48,7 +40,7 @@ struct DescriptionParametre
     const char* nom = nullptr;                    // UTF-8, vu par l'hôte
     Genre genre = Genre::continu;
     float min = 0.0f, max = 1.0f, pas = 1.0f, defaut = 0.0f;
-    float biais = 1.0f;                           // 1 : linéaire
+    float centre = 0.0f;                          // la valeur au milieu de la course ; 0 : course linéaire
     const char* unite = "";                       // le label de l'hôte
     juce::String (*texte) (float, int) = nullptr; // nullptr : le texte du framework
     std::array<const char*, choixMax> choix {};   // les textes d'un choix, dans l'ordre des indices
@@ -59,41 +51,170 @@ struct DescriptionParametre
     int32_t Reglages::* champEntier = nullptr;
 
     DansPersonnage personnage = DansPersonnage::non;
-    const char* compareSi = nullptr;              // comparé seulement quand ce paramètre du personnage est engagé
+    // Ce paramètre ne compte que quand celui-ci est engagé (au-dessus de 0,5) : la fenêtre et la
+    // console l'éteignent sinon, et un personnage ne le compare que s'il engage celui-ci.
+    const char* allumePar = nullptr;
 
+    Panneau panneau = Panneau::voix;
+    int rang = 0;                                 // la place dans son panneau
     const char* libelle = nullptr;                // UTF-8, dans la fenêtre ; aucun pour un choix, dont les segments se lisent seuls
     const char* aide = nullptr;                   // UTF-8, bulle d'aide
     bool depuisZero = false;                      // l'arc du bouton part de zéro
 
-    int nombreChoix() const noexcept;
+    // Les colonnes facultatives d'une ligne de la table.
+    constexpr DescriptionParametre avecUnite (const char* u) const noexcept        { auto d = *this; d.unite = u; return d; }
+    constexpr DescriptionParametre avecTexte (juce::String (*t) (float, int)) const noexcept { auto d = *this; d.texte = t; return d; }
+    constexpr DescriptionParametre centreSur (float c) const noexcept              { auto d = *this; d.centre = c; return d; }
+    constexpr DescriptionParametre dansPersonnage (DansPersonnage p) const noexcept { auto d = *this; d.personnage = p; return d; }
+    constexpr DescriptionParametre seulementAvec (const char* autre) const noexcept { auto d = *this; d.allumePar = autre; return d; }
+    constexpr DescriptionParametre controle (Panneau p, int r, const char* l, const char* a, bool zero = false) const noexcept
+    {
+        auto d = *this;
+        d.panneau = p;
+        d.rang = r;
+        d.libelle = l;
+        d.aide = a;
+        d.depuisZero = zero;
+        return d;
+    }
+
+    constexpr int nombreChoix() const noexcept
+    {
+        int n = 0;
+        while (n < choixMax && choix[(size_t) n] != nullptr)
+            ++n;
+        return n;
+    }
+
     // Le nombre de valeurs annoncé au réseau : 2, les choix, max − min + 1, ou « continu ».
     int nombreValeurs() const noexcept;
+    bool enPas() const noexcept { return genre != Genre::continu; }
+    juce::NormalisableRange<float> plage() const;
     juce::StringArray textesChoix() const;
     void remplir (Reglages& reglages, float brut) const noexcept;
 };
 
-inline constexpr int nombreParametres = 17;
+namespace lignesTable
+{
+    constexpr DescriptionParametre flottant (const char* id, const char* nom, float Reglages::* champ,
+                                             float min, float max, float pas, float defaut) noexcept
+    {
+        DescriptionParametre d;
+        d.id = id;
+        d.nom = nom;
+        d.min = min;
+        d.max = max;
+        d.pas = pas;
+        d.defaut = defaut;
+        d.champFlottant = champ;
+        return d;
+    }
+
+    constexpr DescriptionParametre entier (const char* id, const char* nom, int32_t Reglages::* champ, int min, int max, int defaut) noexcept
+    {
+        auto d = flottant (id, nom, nullptr, (float) min, (float) max, 1.0f, (float) defaut);
+        d.genre = Genre::entier;
+        d.champEntier = champ;
+        return d;
+    }
+
+    constexpr DescriptionParametre interrupteur (const char* id, const char* nom, bool Reglages::* champ, bool defaut) noexcept
+    {
+        auto d = entier (id, nom, nullptr, 0, 1, defaut ? 1 : 0);
+        d.genre = Genre::interrupteur;
+        d.champEntier = nullptr;
+        d.champBooleen = champ;
+        return d;
+    }
+
+    constexpr DescriptionParametre choix (const char* id, const char* nom, int32_t Reglages::* champ,
+                                          std::array<const char*, DescriptionParametre::choixMax> textes, int defaut) noexcept
+    {
+        auto d = entier (id, nom, champ, 0, 0, defaut);
+        d.genre = Genre::choix;
+        d.choix = textes;
+        d.max = (float) (d.nombreChoix() - 1);
+        return d;
+    }
+}
+
+// Les dix-sept paramètres, dans l'ordre de l'hôte : la seule déclaration de chacun.
+inline constexpr std::array tableDesParametres {
+    lignesTable::flottant ("pitch", "Pitch", &Reglages::pitch, -24.0f, 24.0f, 0.01f, 0.0f)
+        .avecTexte (texteDemiTons).dansPersonnage (DansPersonnage::compare)
+        .controle (Panneau::voix, 0, "Pitch", "La note de la voix, en demi-tons (st), sans changer son timbre. +12 = une octave plus haut. Double-clic = 0.", true),
+    lignesTable::flottant ("formant", "Formant", &Reglages::formant, -12.0f, 12.0f, 0.01f, 0.0f)
+        .avecTexte (texteDemiTons).dansPersonnage (DansPersonnage::compare)
+        .controle (Panneau::voix, 1, "Formant", "Le timbre, sans changer la note : vers le haut, une petite créature ; vers le bas, un géant. Double-clic = 0.", true),
+    lignesTable::flottant ("robot", "Robot", &Reglages::robot, 0.0f, 100.0f, 1.0f, 0.0f)
+        .avecUnite ("%").dansPersonnage (DansPersonnage::compare)
+        .controle (Panneau::voix, 2, "Robot", "La voix parle sur une seule note (réglée à côté), comme une machine. Les notes du séquenceur la font changer."),
+    lignesTable::flottant ("noteRobot", "Note du robot", &Reglages::noteRobot, 24.0f, 72.0f, 1.0f, 45.0f)
+        .avecTexte (texteNote).dansPersonnage (DansPersonnage::compare).seulementAvec ("robot")
+        .controle (Panneau::voix, 3, "Note", "La note du robot (C3 = do du milieu du clavier, comme dans Logic)."),
+    lignesTable::flottant ("ring", "Ring Mod", &Reglages::ring, 0.0f, 100.0f, 1.0f, 0.0f)
+        .avecUnite ("%").dansPersonnage (DansPersonnage::compare)
+        .controle (Panneau::texture, 0, "Ring Mod", "La voix multipliée par une onde : métallique, extraterrestre."),
+    lignesTable::flottant ("freqRing", "Ring Mod : fréquence", &Reglages::freqRing, 20.0f, 2000.0f, 1.0f, 300.0f)
+        .centreSur (300.0f).avecTexte (texteHertz).dansPersonnage (DansPersonnage::compare).seulementAvec ("ring")
+        .controle (Panneau::texture, 1, "Fréquence", "La fréquence du Ring Mod : grave = tremblement, aigu = cloche."),
+    lignesTable::flottant ("drive", "Drive", &Reglages::drive, 0.0f, 100.0f, 1.0f, 0.0f)
+        .avecUnite ("%").dansPersonnage (DansPersonnage::compare)
+        .controle (Panneau::texture, 2, "Drive", "Saturation : la voix chauffe puis se déchire."),
+    lignesTable::flottant ("crush", "Bitcrush", &Reglages::crush, 0.0f, 100.0f, 1.0f, 0.0f)
+        .avecUnite ("%").dansPersonnage (DansPersonnage::compare)
+        .controle (Panneau::texture, 3, "Bitcrush", "Moins de bits, moins d'échantillons : un son numérique abîmé, de vieille console."),
+    lignesTable::flottant ("eau", "Sous l'eau", &Reglages::eau, 0.0f, 100.0f, 1.0f, 0.0f)
+        .avecUnite ("%").dansPersonnage (DansPersonnage::compare)
+        .controle (Panneau::texture, 4, "Sous l'eau", "La voix étouffée, qui ondule et glougloute, comme sous l'eau."),
+    lignesTable::interrupteur ("sequence", "Séquenceur", &Reglages::sequence, false)
+        .dansPersonnage (DansPersonnage::compare)
+        .controle (Panneau::sequence, 0, "Séquenceur", "Allume le séquenceur : la voix se coupe en rythme et suit les notes et les effets de chaque pas, calés sur le tempo du morceau."),
+    lignesTable::choix ("vitesse", "Vitesse des pas", &Reglages::vitesse, { "1/4", "1/8", "1/16", "1/32" }, 2)
+        .dansPersonnage (DansPersonnage::compare).seulementAvec ("sequence")
+        .controle (Panneau::sequence, 1, nullptr, "La longueur d'un pas : 1/4 = une noire, 1/16 = une double-croche\xe2\x80\xa6"),
+    lignesTable::interrupteur ("ternaire", "Ternaire", &Reglages::ternaire, false)
+        .dansPersonnage (DansPersonnage::compare).seulementAvec ("sequence")
+        .controle (Panneau::sequence, 2, "Ternaire", "En triolets : trois pas là où il y en avait deux"),
+    lignesTable::entier ("longueur", "Pas", &Reglages::longueur, 1, 16, 16)
+        .avecUnite ("pas").dansPersonnage (DansPersonnage::regle).seulementAvec ("sequence")
+        .controle (Panneau::sequence, 5, "Pas", "Combien de pas avant de recommencer (16 = toute la grille)."),
+    lignesTable::flottant ("gate", "Gate", &Reglages::gate, 5.0f, 100.0f, 1.0f, 75.0f)
+        .avecUnite ("%").dansPersonnage (DansPersonnage::regle).seulementAvec ("sequence")
+        .controle (Panneau::sequence, 3, "Gate", "La part de chaque pas où la voix passe : court = haché, long = presque continu."),
+    lignesTable::flottant ("douceur", "Douceur", &Reglages::douceur, 0.0f, 100.0f, 1.0f, 20.0f)
+        .avecUnite ("%").dansPersonnage (DansPersonnage::regle).seulementAvec ("sequence")
+        .controle (Panneau::sequence, 4, "Douceur", "La forme des coupures : 0 = coupe sèche, plus haut = coupures arrondies."),
+    lignesTable::flottant ("mix", "Mix", &Reglages::mix, 0.0f, 100.0f, 1.0f, 100.0f)
+        .avecUnite ("%")
+        .controle (Panneau::pied, 0, "Mix", "La voix transformée mélangée à la voix d'origine."),
+    lignesTable::flottant ("sortie", "Sortie", &Reglages::sortie, -24.0f, 12.0f, 0.1f, 0.0f)
+        .avecUnite ("dB").avecTexte (texteDecibels)
+        .controle (Panneau::pied, 1, "Sortie", "Le volume en sortie de Ondrise. Double-clic = 0 dB.", true),
+};
+
+inline constexpr int nombreParametres = (int) tableDesParametres.size();
 
 // Dans l'ordre de l'hôte.
-const std::array<DescriptionParametre, nombreParametres>& tableParametres();
+constexpr const std::array<DescriptionParametre, nombreParametres>& tableParametres() noexcept { return tableDesParametres; }
 
 // L'indice d'un identifiant dans la table, ou −1.
+constexpr int indiceDansLaTable (std::string_view id) noexcept
+{
+    for (int k = 0; k < nombreParametres; ++k)
+        if (id == tableDesParametres[(size_t) k].id)
+            return k;
+    return -1;
+}
+
 int indiceParametre (const juce::String& id);
 const DescriptionParametre& descriptionParametre (const char* id);
 
-juce::AudioProcessorValueTreeState::ParameterLayout creerParametres();
+// Les paramètres d'un panneau, dans l'ordre où la fenêtre et la console les montrent.
+std::vector<const DescriptionParametre*> parametresDuPanneau (Panneau panneau);
 
 // Le signe moins des textes affichés (U+2212).
 juce::String signeMoins();
 
-// Textes des valeurs : virgule décimale, signe moins U+2212.
-juce::String texteDemiTons (float v, int longueurMax = 0);
-juce::String texteNote (float v, int longueurMax = 0);
-juce::String texteHertz (float v, int longueurMax = 0);
-juce::String texteDecibels (float v, int longueurMax = 0);
-
 // Le texte de la valeur courante, suivi de l'unité quand il ne la porte pas déjà (« 75 % », « +3,5 dB »).
 juce::String texteAvecUnite (const juce::RangedAudioParameter& parametre);
-
-// Le biais de freqRing : 300 Hz au milieu de la course.
-float biaisFreqRing();

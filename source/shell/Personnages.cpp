@@ -11,29 +11,29 @@ const std::array<Personnage, nombrePersonnages>& personnages()
     static const std::array<Personnage, nombrePersonnages> table {{
         { "Normal", "Tout à zéro : la voix telle quelle.", {}, nullptr },
         { "Minimoys", "Une petite créature : la note monte et le timbre rapetisse.",
-          { { ids::pitch, 8 }, { ids::formant, 6 } }, nullptr },
+          { { "pitch", 8 }, { "formant", 6 } }, nullptr },
         { "Géant", "Un géant : la note descend et le timbre grossit.",
-          { { ids::pitch, -7 }, { ids::formant, -6 } }, nullptr },
+          { { "pitch", -7 }, { "formant", -6 } }, nullptr },
         { "Robot", "La voix parle sur une seule note, comme une machine.",
-          { { ids::robot, 100 }, { ids::crush, 15 } }, nullptr },
+          { { "robot", 100 }, { "crush", 15 } }, nullptr },
         { "Extraterrestre", "Ring Mod et timbre décalé : une voix venue d'ailleurs.",
-          { { ids::pitch, 3 }, { ids::formant, -4 }, { ids::ring, 55 }, { ids::freqRing, 380 } }, nullptr },
+          { { "pitch", 3 }, { "formant", -4 }, { "ring", 55 }, { "freqRing", 380 } }, nullptr },
         { "Sous l'eau", "Étouffée, elle ondule et glougloute.",
-          { { ids::eau, 85 } }, nullptr },
+          { { "eau", 85 } }, nullptr },
         { "Démon", "Une octave plus bas, saturée.",
-          { { ids::pitch, -12 }, { ids::formant, -3 }, { ids::drive, 45 } }, nullptr },
+          { { "pitch", -12 }, { "formant", -3 }, { "drive", 45 } }, nullptr },
         { "Accéléré", "Comme une bande qui tourne trop vite : note et timbre montent ensemble.",
-          { { ids::pitch, 5 }, { ids::formant, 5 } }, nullptr },
+          { { "pitch", 5 }, { "formant", 5 } }, nullptr },
         { "Ralenti", "Comme une bande qui tourne trop lentement : tout descend ensemble.",
-          { { ids::pitch, -5 }, { ids::formant, -5 } }, nullptr },
+          { { "pitch", -5 }, { "formant", -5 } }, nullptr },
         { "Arpège", "Chaque pas change la note, comme un arpégiateur.",
-          { { ids::sequence, 1 }, { ids::douceur, 15 } },
+          { { "sequence", 1 }, { "douceur", 15 } },
           "1,0,0;1,7,0;1,12,0;1,7,0;1,0,0;1,7,0;1,12,0;1,12,0;1,0,0;1,7,0;1,12,0;1,7,0;1,0,0;1,5,0;1,12,0;1,7,0" },
         { "Stutter", "La voix se coupe en rythme.",
-          { { ids::sequence, 1 }, { ids::gate, 55 }, { ids::douceur, 5 } },
+          { { "sequence", 1 }, { "gate", 55 }, { "douceur", 5 } },
           "1,0,0;1,0,0;0,0,0;1,0,0;1,0,0;0,0,0;1,0,0;1,0,0;1,0,0;1,0,0;0,0,0;1,0,0;0,0,0;1,0,0;1,0,0;1,0,0" },
         { "Tape Stop", "À la fin de chaque mesure, la voix freine comme une bande qu'on arrête.",
-          { { ids::sequence, 1 }, { ids::vitesse, 0 }, { ids::gate, 100 }, { ids::douceur, 10 } },
+          { { "sequence", 1 }, { "vitesse", 0 }, { "gate", 100 }, { "douceur", 10 } },
           "1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1" },
     }};
     return table;
@@ -86,14 +86,14 @@ int OndriseProcessor::personnageActuel() const
         for (const auto& d : tableParametres())
         {
             if (d.personnage != DansPersonnage::compare
-                || (d.compareSi != nullptr && p.valeur (descriptionParametre (d.compareSi)) <= 0.0f))
+                || (d.allumePar != nullptr && p.valeur (descriptionParametre (d.allumePar)) <= 0.0f))
                 continue;
             const auto* parametre = arbre.getParameter (d.id);
             if (std::abs (parametre->getValue() - parametre->convertTo0to1 (p.valeur (d))) >= toleranceNormalisee)
                 return false;
         }
         // Le motif ne compte que pour un personnage qui allume le séquenceur.
-        return p.valeur (descriptionParametre (ids::sequence)) <= 0.5f || (p.motif != nullptr && texteCourant == p.motif);
+        return p.valeur (descriptionParametre ("sequence")) <= 0.5f || (p.motif != nullptr && texteCourant == p.motif);
     };
 
     for (int index = 0; index < nombrePersonnages; ++index)

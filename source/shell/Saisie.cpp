@@ -1,7 +1,6 @@
 #include "Saisie.h"
 
 #include <cmath>
-#include <optional>
 
 namespace
 {
@@ -24,6 +23,46 @@ namespace
         return v;
     }
 
+    // « A1 » = 45 (C3 = 60), dièse « # » ; l'octave peut être négative.
+    std::optional<double> lireNote (const juce::String& texte)
+    {
+        static const juce::String lettres = "CDEFGAB";
+        constexpr int demiTons[] = { 0, 2, 4, 5, 7, 9, 11 };
+        const auto t = texte.trim().toUpperCase().replace (signeMoins(), "-");
+        const auto lettre = lettres.indexOfChar (t[0]);
+        if (t.length() < 2 || lettre < 0)
+            return std::nullopt;
+        const auto diese = t[1] == '#';
+        const auto octave = t.substring (diese ? 2 : 1);
+        if (octave.isEmpty() || ! octave.trimCharactersAtStart ("-").containsOnly ("0123456789") || octave == "-")
+            return std::nullopt;
+        return (octave.getIntValue() + 2) * 12 + demiTons[lettre] + (diese ? 1 : 0);
+    }
+
+    // Les mots d'unité qu'un texte peut porter : le label de l'hôte et le dernier mot du texte affiché
+    // (« st », « Hz »).
+    juce::StringArray unites (const DescriptionParametre& d)
+    {
+        juce::StringArray u;
+        if (juce::String (d.unite).isNotEmpty())
+            u.add (d.unite);
+        if (d.texte != nullptr)
+        {
+            const auto affiche = d.texte (d.defaut, 0);
+            if (affiche.containsChar (' '))
+                u.add (affiche.fromLastOccurrenceOf (" ", false, false));
+        }
+        return u;
+    }
+
+    juce::String sansUnite (const DescriptionParametre& d, const juce::String& texte)
+    {
+        for (const auto& u : unites (d))
+            if (texte.endsWithIgnoreCase (u))
+                return texte.dropLastCharacters (u.length()).trimEnd();
+        return texte;
+    }
+
     juce::String texteBorne (float v)
     {
         return v == std::round (v) ? juce::String ((int) v) : juce::String (v);
@@ -44,13 +83,29 @@ namespace
         s.valeur = valeur;
         return s;
     }
+
+    Saisie dansLaPlage (const DescriptionParametre& parametre, const juce::String& texte, double v)
+    {
+        if (v >= parametre.min && v <= parametre.max)
+            return accepte (v, false);
+        auto s = refus (texte + " hors plage, " + texteBorne (parametre.min) + " .. " + texteBorne (parametre.max));
+        s.horsPlage = true;
+        s.valeur = v;
+        return s;
+    }
+
+    bool estUnPourcentDeLaCourse (const DescriptionParametre& parametre)
+    {
+        return juce::String (parametre.unite) != "%";
+    }
 }
 
 Saisie lireSaisie (const DescriptionParametre& parametre, const juce::String& saisie)
 {
     const auto texte = saisie.trim();
 
-    if (texte.endsWithChar ('%'))
+    // Le pourcent d'un paramètre en pourcent est son unité ; ailleurs, une position dans la course.
+    if (texte.endsWithChar ('%') && estUnPourcentDeLaCourse (parametre))
     {
         const auto pourcent = lireNombre (texte.dropLastCharacters (1));
         if (! pourcent || *pourcent < 0.0 || *pourcent > 100.0)
@@ -58,17 +113,22 @@ Saisie lireSaisie (const DescriptionParametre& parametre, const juce::String& sa
         return accepte (*pourcent / 100.0, true);
     }
 
-    if (texte.equalsIgnoreCase ("on") || texte.equalsIgnoreCase ("off"))
+    static const juce::StringArray motsAllume { "on", "oui", "yes", "true" }, motsEteint { "off", "non", "no", "false" };
+    if (motsAllume.contains (texte, true) || motsEteint.contains (texte, true))
     {
         if (parametre.genre != Genre::interrupteur)
             return refus (guillemets (parametre.id) + " n'est pas un interrupteur : donnez un nombre ou un pourcentage");
-        return accepte (texte.equalsIgnoreCase ("on") ? 1.0 : 0.0, false);
+        return accepte (motsAllume.contains (texte, true) ? 1.0 : 0.0, false);
     }
 
     if (const auto indice = parametre.textesChoix().indexOf (texte); indice >= 0)
         return accepte (indice, false);
 
-    const auto v = lireNombre (texte);
+    if (parametre.texte == texteNote)
+        if (const auto note = lireNote (texte))
+            return dansLaPlage (parametre, texte, *note);
+
+    const auto v = lireNombre (sansUnite (parametre, texte));
     if (! v)
     {
         auto formes = juce::String::fromUTF8 ("un nombre dans les unités du paramètre (-3.5), un pourcentage (50%)");
@@ -76,10 +136,18 @@ Saisie lireSaisie (const DescriptionParametre& parametre, const juce::String& sa
             formes << " ou on/off";
         else if (parametre.genre == Genre::choix)
             formes << " ou un choix (" << parametre.textesChoix().joinIntoString (", ") << ")";
+        else if (parametre.texte == texteNote)
+            formes << " ou une note (A1, C#3)";
         return refus ("valeur " + guillemets (texte) + juce::String::fromUTF8 (" illisible : ") + formes);
     }
+    return dansLaPlage (parametre, texte, *v);
+}
 
-    if (*v < parametre.min || *v > parametre.max)
-        return refus (texte + " hors plage, " + texteBorne (parametre.min) + " .. " + texteBorne (parametre.max));
-    return accepte (*v, false);
+std::optional<float> valeurPourHote (const DescriptionParametre& parametre, const juce::String& texte)
+{
+    const auto s = lireSaisie (parametre, texte);
+    if (! s.valide && ! s.horsPlage)
+        return std::nullopt;
+    const auto reel = s.normalisee ? parametre.plage().convertFrom0to1 ((float) s.valeur) : (float) s.valeur;
+    return juce::jlimit (parametre.min, parametre.max, reel);
 }

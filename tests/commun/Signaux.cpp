@@ -1,7 +1,6 @@
 #include "Signaux.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -41,19 +40,5 @@ namespace signaux
     double decibels (double lineaire)
     {
         return 20.0 * std::log10 (std::max (lineaire, 1e-12));
-    }
-
-    void garder (const std::vector<float>& x, double sampleRate, const char* nom)
-    {
-        const auto fichier = juce::File (ONDRISE_DOSSIER_BUILD).getChildFile ("signaux").getChildFile (juce::String (nom) + ".wav");
-        fichier.getParentDirectory().createDirectory();
-        fichier.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> ecrivain (wav.createWriterFor (fichier.createOutputStream().release(),
-                                                                              sampleRate, 1, 32, {}, 0));
-        if (ecrivain == nullptr)
-            return;
-        const float* canaux[] = { x.data() };
-        ecrivain->writeFromFloatArrays (canaux, 1, (int) x.size());
     }
 }

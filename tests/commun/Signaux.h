@@ -10,6 +10,4 @@ namespace signaux
     double rms (const float* x, int n);
     double rms (const std::vector<float>& x, int debut, int n);
     double decibels (double lineaire);
-    // Écrit un signal fautif dans le dossier de construction pour l'écouter.
-    void garder (const std::vector<float>& x, double sampleRate, const char* nom);
 }

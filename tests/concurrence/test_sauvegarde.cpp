@@ -31,7 +31,7 @@ TEST (Concurrence, SauverPendantQueLaGrilleEcrit)
     });
 
     std::mt19937 hasard (20261214);
-    auto* mix = p.parametres().getParameter (ids::mix);
+    auto* mix = p.parametres().getParameter ("mix");
     const auto limite = juce::Time::getMillisecondCounter() + 60000;
     int ecritures = 0;
     while ((ecritures < 3000 || sauvegardes.load() < 100) && juce::Time::getMillisecondCounter() < limite)

@@ -8,11 +8,11 @@ namespace
 // Double-clic : retour à la valeur par défaut, texte compris ; Pitch revient sans arc de valeur.
 TEST_F (AvecFenetre, BoutonDoubleClicRevientAuDefaut)
 {
-    regler (ids::sortie, 7.5f);
-    regler (ids::pitch, -9.0f);
+    regler ("sortie", 7.5f);
+    regler ("pitch", -9.0f);
 
-    auto& sortie = editeur->bouton (OndriseEditor::bSortie);
-    auto& pitch = editeur->bouton (OndriseEditor::bPitch);
+    auto& sortie = editeur->bouton ("sortie");
+    auto& pitch = editeur->bouton ("pitch");
     EXPECT_NE (sortie.texteValeur(), "0 dB");
 
     for (auto* b : { &sortie, &pitch })
@@ -22,9 +22,9 @@ TEST_F (AvecFenetre, BoutonDoubleClicRevientAuDefaut)
         curseur.mouseDoubleClick (evenementSouris (curseur, p, p, 2));
     }
 
-    EXPECT_FLOAT_EQ (brute (ids::sortie), 0.0f);
+    EXPECT_FLOAT_EQ (brute ("sortie"), 0.0f);
     EXPECT_EQ (sortie.texteValeur(), "0 dB");
-    EXPECT_FLOAT_EQ (brute (ids::pitch), 0.0f);
+    EXPECT_FLOAT_EQ (brute ("pitch"), 0.0f);
     EXPECT_EQ (pitch.texteValeur(), "0 st");
 
     // Sans arc de valeur : le haut du cadran (où l'arc de Pitch partirait) garde la couleur du rail.
@@ -39,13 +39,11 @@ TEST_F (AvecFenetre, BoutonDoubleClicRevientAuDefaut)
 // 110 pixels vers le haut depuis le minimum : la moitié de la course normalisée, en un seul geste.
 TEST_F (AvecFenetre, BoutonGlisser110PixelsAtteintLeMilieu)
 {
-    struct Cas { int bouton; const char* id; };
-    for (const auto& c : { Cas { OndriseEditor::bFreqRing, ids::freqRing }, Cas { OndriseEditor::bPitch, ids::pitch },
-                           Cas { OndriseEditor::bMix, ids::mix } })
+    for (const auto* id : { "freqRing", "pitch", "mix" })
     {
-        auto& p = parametre (c.id);
+        auto& p = parametre (id);
         p.setValueNotifyingHost (0.0f);
-        auto& curseur = editeur->bouton (c.bouton).curseurInterne();
+        auto& curseur = editeur->bouton (id).curseurInterne();
         CompteurGestes gestes (p);
 
         const auto depart = centre (curseur);
@@ -54,30 +52,30 @@ TEST_F (AvecFenetre, BoutonGlisser110PixelsAtteintLeMilieu)
         curseur.mouseDrag (evenementSouris (curseur, arrivee, depart, 1, true));
         curseur.mouseUp (evenementSouris (curseur, arrivee, depart, 1, true));
 
-        EXPECT_NEAR (p.getValue(), 0.5f, 0.01f) << c.id;
-        EXPECT_EQ (gestes.debuts, 1) << c.id;
-        EXPECT_EQ (gestes.fins, 1) << c.id;
+        EXPECT_NEAR (p.getValue(), 0.5f, 0.01f) << id;
+        EXPECT_EQ (gestes.debuts, 1) << id;
+        EXPECT_EQ (gestes.fins, 1) << id;
     }
-    EXPECT_NEAR (brute (ids::freqRing), 300.0f, 6.0f);
+    EXPECT_NEAR (brute ("freqRing"), 300.0f, 6.0f);
 }
 
 // Le bouton suit le paramètre sans rien garder : l'hôte change la valeur, le texte suit.
 TEST_F (AvecFenetre, BoutonSuitLHote)
 {
-    struct Cas { int bouton; const char* id; float valeur; const char* texte; };
+    struct Cas { const char* id; float valeur; const char* texte; };
     const Cas cas[] {
-        { OndriseEditor::bPitch,     ids::pitch,     7.0f,   "+7 st" },
-        { OndriseEditor::bSortie,    ids::sortie,    3.5f,   "+3,5 dB" },
-        { OndriseEditor::bNoteRobot, ids::noteRobot, 45.0f,  "A1" },
-        { OndriseEditor::bFreqRing,  ids::freqRing,  300.0f, "300 Hz" },
-        { OndriseEditor::bLongueur,  ids::longueur,  16.0f,  "16 pas" },
-        { OndriseEditor::bGate,      ids::gate,      75.0f,  "75 %" },
+        { "pitch", 7.0f,   "+7 st" },
+        { "sortie", 3.5f,   "+3,5 dB" },
+        { "noteRobot", 45.0f,  "A1" },
+        { "freqRing", 300.0f, "300 Hz" },
+        { "longueur", 16.0f,  "16 pas" },
+        { "gate", 75.0f,  "75 %" },
     };
     for (const auto& c : cas)
     {
         regler (c.id, c.valeur);
-        EXPECT_EQ (editeur->bouton (c.bouton).texteValeur(), juce::String::fromUTF8 (c.texte)) << c.id;
-        EXPECT_NEAR (editeur->bouton (c.bouton).curseurInterne().getValue(), c.valeur, 0.01) << c.id;
+        EXPECT_EQ (editeur->bouton (c.id).texteValeur(), juce::String::fromUTF8 (c.texte)) << c.id;
+        EXPECT_NEAR (editeur->bouton (c.id).curseurInterne().getValue(), c.valeur, 0.01) << c.id;
     }
 }
 
@@ -90,22 +88,22 @@ TEST_F (AvecFenetre, PiluleRelacheeDehorsNeFaitRien)
     const auto dehors = juce::Point<float> ((float) pilule.getWidth() + 20.0f, dedans.y);
 
     pilule.mouseDown (evenementSouris (pilule, dedans, dedans));
-    EXPECT_FLOAT_EQ (brute (ids::robot), 0.0f) << "rien à l'appui";
+    EXPECT_FLOAT_EQ (brute ("robot"), 0.0f) << "rien à l'appui";
     pilule.mouseUp (evenementSouris (pilule, dehors, dedans, 1, true));
-    EXPECT_FLOAT_EQ (brute (ids::robot), 0.0f);
+    EXPECT_FLOAT_EQ (brute ("robot"), 0.0f);
     EXPECT_EQ (processeur.personnageActuel(), 0);
 
     pilule.mouseDown (evenementSouris (pilule, dedans, dedans));
     pilule.mouseUp (evenementSouris (pilule, dedans, dedans));
-    EXPECT_FLOAT_EQ (brute (ids::robot), 100.0f);
-    EXPECT_FLOAT_EQ (brute (ids::crush), 15.0f);
+    EXPECT_FLOAT_EQ (brute ("robot"), 100.0f);
+    EXPECT_FLOAT_EQ (brute ("crush"), 15.0f);
 }
 
 // Un clic sur « Séquenceur » : une seule paire début/fin de geste vers l'hôte.
 TEST_F (AvecFenetre, InterrupteurUnClicUnGeste)
 {
-    auto& inter = editeur->interrupteurSequence();
-    CompteurGestes gestes (parametre (ids::sequence));
+    auto& inter = editeur->interrupteur ("sequence");
+    CompteurGestes gestes (parametre ("sequence"));
     ASSERT_FALSE (inter.etat);
 
     cliquer (inter, centre (inter));
@@ -113,7 +111,7 @@ TEST_F (AvecFenetre, InterrupteurUnClicUnGeste)
     EXPECT_EQ (gestes.debuts, 1);
     EXPECT_EQ (gestes.fins, 1);
     EXPECT_GE (gestes.changements, 1);
-    EXPECT_GT (brute (ids::sequence), 0.5f);
+    EXPECT_GT (brute ("sequence"), 0.5f);
     EXPECT_TRUE (inter.etat);
 
     const auto horsBornes = juce::Point<float> (-3.0f, 5.0f);
@@ -125,27 +123,27 @@ TEST_F (AvecFenetre, InterrupteurUnClicUnGeste)
 // L'automation de l'hôte retourne l'interrupteur et rafraîchit le séquenceur (grille, boutons, opacités).
 TEST_F (AvecFenetre, AutomationDuSequenceurRafraichitLaFenetre)
 {
-    auto& inter = editeur->interrupteurSequence();
+    auto& inter = editeur->interrupteur ("sequence");
     auto& grille = editeur->grilleMotif();
     ASSERT_FALSE (grille.sequenceurAllume);
 
-    parametre (ids::sequence).setValueNotifyingHost (1.0f);
+    parametre ("sequence").setValueNotifyingHost (1.0f);
     EXPECT_TRUE (inter.etat);
     EXPECT_TRUE (grille.sequenceurAllume);
-    EXPECT_TRUE (editeur->bouton (OndriseEditor::bGate).estAllume());
-    EXPECT_FLOAT_EQ (editeur->selecteurVitesse().getAlpha(), 1.0f);
+    EXPECT_TRUE (editeur->bouton ("gate").estAllume());
+    EXPECT_FLOAT_EQ (editeur->segments ("vitesse").getAlpha(), 1.0f);
 
-    parametre (ids::sequence).setValueNotifyingHost (0.0f);
+    parametre ("sequence").setValueNotifyingHost (0.0f);
     EXPECT_FALSE (inter.etat);
     EXPECT_FALSE (grille.sequenceurAllume);
-    EXPECT_FALSE (editeur->bouton (OndriseEditor::bDouceur).estAllume());
+    EXPECT_FALSE (editeur->bouton ("douceur").estAllume());
 }
 
 // Le segment déjà choisi n'envoie rien ; un autre envoie un geste complet.
 TEST_F (AvecFenetre, SegmentDejaChoisiNEnvoieRien)
 {
-    auto& segments = editeur->selecteurVitesse();
-    CompteurGestes gestes (parametre (ids::vitesse));
+    auto& segments = editeur->segments ("vitesse");
+    CompteurGestes gestes (parametre ("vitesse"));
     ASSERT_EQ (segments.choix, 2);
 
     const auto y = (float) segments.getHeight() * 0.5f;
@@ -157,14 +155,14 @@ TEST_F (AvecFenetre, SegmentDejaChoisiNEnvoieRien)
     cliquer (segments, milieuOption (0));
     EXPECT_EQ (gestes.debuts, 1);
     EXPECT_EQ (gestes.fins, 1);
-    EXPECT_FLOAT_EQ (brute (ids::vitesse), 0.0f);
+    EXPECT_FLOAT_EQ (brute ("vitesse"), 0.0f);
     EXPECT_EQ (segments.choix, 0);
 }
 
 // Option sous le pointeur : découpage entier de la largeur, bornes comprises.
 TEST_F (AvecFenetre, SegmentsOptionSousLePointeur)
 {
-    auto& s = editeur->selecteurVitesse();
+    auto& s = editeur->segments ("vitesse");
     ASSERT_EQ (s.getWidth(), 230);
     const std::pair<int, int> cas[] { { -10, 0 }, { 0, 0 }, { 57, 0 }, { 58, 1 }, { 115, 2 }, { 172, 2 }, { 173, 3 }, { 229, 3 }, { 500, 3 } };
     for (const auto& [x, attendu] : cas)
@@ -174,14 +172,14 @@ TEST_F (AvecFenetre, SegmentsOptionSousLePointeur)
 // Chaque contrôle porte son texte d'aide ; le bouton le donne à son curseur, où la souris se pose.
 TEST_F (AvecFenetre, TextesDAide)
 {
-    EXPECT_EQ (editeur->bouton (OndriseEditor::bSortie).curseurInterne().getTooltip(),
+    EXPECT_EQ (editeur->bouton ("sortie").curseurInterne().getTooltip(),
                juce::String::fromUTF8 ("Le volume en sortie de Ondrise. Double-clic = 0 dB."));
-    EXPECT_EQ (editeur->bouton (OndriseEditor::bRobot).curseurInterne().getTooltip(),
+    EXPECT_EQ (editeur->bouton ("robot").curseurInterne().getTooltip(),
                juce::String::fromUTF8 ("La voix parle sur une seule note (réglée à côté), comme une machine. Les notes du séquenceur la font changer."));
     EXPECT_EQ (editeur->pilule (3).getTooltip(), juce::String::fromUTF8 ("La voix parle sur une seule note, comme une machine."));
     EXPECT_EQ (editeur->pilule (0).getTooltip(), juce::String::fromUTF8 ("Tout à zéro : la voix telle quelle."));
-    EXPECT_EQ (editeur->interrupteurTernaire().getTooltip(), juce::String::fromUTF8 ("En triolets : trois pas là où il y en avait deux"));
-    EXPECT_EQ (editeur->selecteurVitesse().getTooltip(),
+    EXPECT_EQ (editeur->interrupteur ("ternaire").getTooltip(), juce::String::fromUTF8 ("En triolets : trois pas là où il y en avait deux"));
+    EXPECT_EQ (editeur->segments ("vitesse").getTooltip(),
                juce::String::fromUTF8 ("La longueur d'un pas : 1/4 = une noire, 1/16 = une double-croche\xe2\x80\xa6"));
     EXPECT_TRUE (editeur->grilleMotif().getTooltip().contains (juce::String::fromUTF8 ("de \xe2\x88\x92" "12 \xc3\xa0 +12")));
 }
@@ -191,7 +189,7 @@ TEST_F (AvecFenetre, SurvolDesSegments)
 {
     editeur->appliquerTheme (true);
     const auto& pal = brimela::theme::paletteSombre;
-    auto& s = editeur->selecteurVitesse();
+    auto& s = editeur->segments ("vitesse");
     s.setAlpha (1.0f);
     const auto y = (float) s.getHeight() * 0.5f;
     const auto fondOption0 = [&s] { return s.createComponentSnapshot (s.getLocalBounds()).getPixelAt (9, 15); };

@@ -11,7 +11,7 @@ TEST (CycleDeVie, CentOuverturesPendantLeTraitement)
     OndriseProcessor processeur;
     processeur.setRateAndBufferSizeDetails (48000.0, 256);
     processeur.prepareToPlay (48000.0, 256);
-    processeur.parametres().getParameter (ids::sequence)->setValueNotifyingHost (1.0f);
+    processeur.parametres().getParameter ("sequence")->setValueNotifyingHost (1.0f);
 
     const auto composantsAvant = juce::Desktop::getInstance().getNumComponents();
     std::atomic<bool> fin { false };

@@ -32,20 +32,20 @@ TEST_F (AvecFenetre, DispositionALaTailleDeLaFenetre)
         { "VOIX",          [] (E& e) { return e.zones().voix; },              { 16, 158, 308, 146 } },
         { "TEXTURE",       [] (E& e) { return e.zones().texture; },           { 334, 158, 381, 146 } },
         { "SÉQUENCE",      [] (E& e) { return e.zones().sequence; },          { 725, 158, 239, 146 } },
-        { "pitch",         [] (E& e) { return bornes (e.bouton (E::bPitch)); },     { 24, 180, 73, 118 } },
-        { "noteRobot",     [] (E& e) { return bornes (e.bouton (E::bNoteRobot)); }, { 243, 180, 73, 118 } },
-        { "ring",          [] (E& e) { return bornes (e.bouton (E::bRing)); },      { 342, 180, 73, 118 } },
-        { "eau",           [] (E& e) { return bornes (e.bouton (E::bEau)); },       { 634, 180, 73, 118 } },
-        { "gate",          [] (E& e) { return bornes (e.bouton (E::bGate)); },      { 733, 180, 73, 118 } },
-        { "longueur",      [] (E& e) { return bornes (e.bouton (E::bLongueur)); },  { 879, 180, 73, 118 } },
+        { "pitch",         [] (E& e) { return bornes (e.bouton ("pitch")); },     { 24, 180, 73, 118 } },
+        { "noteRobot",     [] (E& e) { return bornes (e.bouton ("noteRobot")); }, { 243, 180, 73, 118 } },
+        { "ring",          [] (E& e) { return bornes (e.bouton ("ring")); },      { 342, 180, 73, 118 } },
+        { "eau",           [] (E& e) { return bornes (e.bouton ("eau")); },       { 634, 180, 73, 118 } },
+        { "gate",          [] (E& e) { return bornes (e.bouton ("gate")); },      { 733, 180, 73, 118 } },
+        { "longueur",      [] (E& e) { return bornes (e.bouton ("longueur")); },  { 879, 180, 73, 118 } },
         { "section",       [] (E& e) { return e.zones().sectionSequenceur; }, { 16, 316, 948, 269 } },
         { "colonne",       [] (E& e) { return e.zones().colonneDroite; },     { 864, 326, 88, 249 } },
-        { "mix",           [] (E& e) { return bornes (e.bouton (E::bMix)); },       { 864, 326, 88, 124 } },
-        { "sortie",        [] (E& e) { return bornes (e.bouton (E::bSortie)); },    { 864, 450, 88, 125 } },
+        { "mix",           [] (E& e) { return bornes (e.bouton ("mix")); },       { 864, 326, 88, 124 } },
+        { "sortie",        [] (E& e) { return bornes (e.bouton ("sortie")); },    { 864, 450, 88, 125 } },
         { "rangée",        [] (E& e) { return e.zones().rangeeSequenceur; },  { 28, 326, 826, 30 } },
-        { "séquenceur",    [] (E& e) { return bornes (e.interrupteurSequence()); }, { 28, 326, 128, 30 } },
-        { "sélecteur",     [] (E& e) { return bornes (e.selecteurVitesse()); },     { 170, 326, 230, 30 } },
-        { "ternaire",      [] (E& e) { return bornes (e.interrupteurTernaire()); }, { 410, 326, 96, 30 } },
+        { "séquenceur",    [] (E& e) { return bornes (e.interrupteur ("sequence")); }, { 28, 326, 128, 30 } },
+        { "sélecteur",     [] (E& e) { return bornes (e.segments ("vitesse")); },     { 170, 326, 230, 30 } },
+        { "ternaire",      [] (E& e) { return bornes (e.interrupteur ("ternaire")); }, { 410, 326, 96, 30 } },
         { "grille",        [] (E& e) { return bornes (e.grilleMotif()); },          { 28, 366, 826, 209 } },
         { "bande du bas",  [] (E& e) { return e.zones().bandeBas; },          { 16, 593, 948, 15 } },
     };
@@ -54,8 +54,9 @@ TEST_F (AvecFenetre, DispositionALaTailleDeLaFenetre)
         EXPECT_EQ (c.lire (*editeur), c.attendu) << c.nom;
 
     // Les boutons d'un panneau se suivent sans écart, 73 pixels chacun.
-    for (int i = OndriseEditor::bPitch; i < OndriseEditor::bNoteRobot; ++i)
-        EXPECT_EQ (editeur->bouton (i + 1).getX(), editeur->bouton (i).getRight()) << i;
+    const char* const voix[] = { "pitch", "formant", "robot", "noteRobot" };
+    for (size_t i = 0; i + 1 < std::size (voix); ++i)
+        EXPECT_EQ (editeur->bouton (voix[i + 1]).getX(), editeur->bouton (voix[i]).getRight()) << voix[i];
 }
 
 // Une fenêtre minuscule se place et se peint sans taille négative ni plantage.

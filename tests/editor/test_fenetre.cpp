@@ -73,16 +73,16 @@ TEST_F (AvecFenetre, PiluleChoisieSuitLesReglages)
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ (editeur->pilule (i).choisie, i == robot) << i;
 
-    regler (ids::pitch, 3.0f);
+    regler ("pitch", 3.0f);
     editeur->timerCallback();
     for (int i = 0; i < 12; ++i)
         EXPECT_FALSE (editeur->pilule (i).choisie) << i;
 
     // Des réglages faits à la main qui tombent sur un personnage le choisissent.
-    regler (ids::robot, 0.0f);
-    regler (ids::crush, 0.0f);
-    regler (ids::pitch, 8.0f);
-    regler (ids::formant, 6.0f);
+    regler ("robot", 0.0f);
+    regler ("crush", 0.0f);
+    regler ("pitch", 8.0f);
+    regler ("formant", 6.0f);
     editeur->timerCallback();
     EXPECT_TRUE (editeur->pilule (1).choisie);
 }
@@ -90,37 +90,37 @@ TEST_F (AvecFenetre, PiluleChoisieSuitLesReglages)
 // Séquenceur éteint : Gate, Douceur, Pas à 0,4 ; sélecteur et Ternaire à 0,5 ; tout revient sans attendre.
 TEST_F (AvecFenetre, OpacitesDuSequenceur)
 {
-    const auto dependants = { OndriseEditor::bGate, OndriseEditor::bDouceur, OndriseEditor::bLongueur };
+    const auto dependants = { "gate", "douceur", "longueur" };
     for (const auto i : dependants)
         EXPECT_NEAR (editeur->bouton (i).getAlpha(), 0.4f, 0.003f) << i;
-    EXPECT_NEAR (editeur->selecteurVitesse().getAlpha(), 0.5f, 0.003f);
-    EXPECT_NEAR (editeur->interrupteurTernaire().getAlpha(), 0.5f, 0.003f);
-    EXPECT_NEAR (editeur->interrupteurSequence().getAlpha(), 1.0f, 0.003f);
+    EXPECT_NEAR (editeur->segments ("vitesse").getAlpha(), 0.5f, 0.003f);
+    EXPECT_NEAR (editeur->interrupteur ("ternaire").getAlpha(), 0.5f, 0.003f);
+    EXPECT_NEAR (editeur->interrupteur ("sequence").getAlpha(), 1.0f, 0.003f);
     EXPECT_FLOAT_EQ (editeur->grilleMotif().opaciteColonne (0), 0.55f);
 
-    cliquer (editeur->interrupteurSequence(), { 10.0f, 10.0f });
+    cliquer (editeur->interrupteur ("sequence"), { 10.0f, 10.0f });
     for (const auto i : dependants)
         EXPECT_NEAR (editeur->bouton (i).getAlpha(), 1.0f, 0.003f) << i;
-    EXPECT_NEAR (editeur->selecteurVitesse().getAlpha(), 1.0f, 0.003f);
-    EXPECT_NEAR (editeur->interrupteurTernaire().getAlpha(), 1.0f, 0.003f);
+    EXPECT_NEAR (editeur->segments ("vitesse").getAlpha(), 1.0f, 0.003f);
+    EXPECT_NEAR (editeur->interrupteur ("ternaire").getAlpha(), 1.0f, 0.003f);
     EXPECT_FLOAT_EQ (editeur->grilleMotif().opaciteColonne (0), 1.0f);
 }
 
 // Note et Fréquence ne s'allument que si Robot et Ring Mod sont engagés.
 TEST_F (AvecFenetre, BoutonsDependants)
 {
-    auto& note = editeur->bouton (OndriseEditor::bNoteRobot);
-    auto& frequence = editeur->bouton (OndriseEditor::bFreqRing);
+    auto& note = editeur->bouton ("noteRobot");
+    auto& frequence = editeur->bouton ("freqRing");
     EXPECT_NEAR (note.getAlpha(), 0.4f, 0.003f);
     EXPECT_NEAR (frequence.getAlpha(), 0.4f, 0.003f);
 
-    regler (ids::robot, 1.0f);
+    regler ("robot", 1.0f);
     editeur->timerCallback();
     EXPECT_NEAR (note.getAlpha(), 1.0f, 0.003f);
     EXPECT_NEAR (frequence.getAlpha(), 0.4f, 0.003f);
 
-    regler (ids::ring, 1.0f);
-    regler (ids::robot, 0.0f);
+    regler ("ring", 1.0f);
+    regler ("robot", 0.0f);
     editeur->timerCallback();
     EXPECT_NEAR (note.getAlpha(), 0.4f, 0.003f);
     EXPECT_NEAR (frequence.getAlpha(), 1.0f, 0.003f);
@@ -130,8 +130,8 @@ TEST_F (AvecFenetre, BoutonsDependants)
 TEST_F (AvecFenetre, TicMetLaGrilleAJour)
 {
     processeur.prepareToPlay (48000.0, 256);
-    regler (ids::sequence, 1.0f);
-    regler (ids::longueur, 6.0f);
+    regler ("sequence", 1.0f);
+    regler ("longueur", 6.0f);
 
     juce::AudioBuffer<float> bloc (2, 256);
     juce::MidiBuffer midi;
@@ -174,7 +174,7 @@ TEST_F (AvecFenetre, MinuteurSansChangementNeRepeintRien)
         editeur->timerCallback();
     EXPECT_EQ (compteur->demandes, 0);
 
-    regler (ids::longueur, 8.0f);
+    regler ("longueur", 8.0f);
     editeur->timerCallback();
     EXPECT_GT (compteur->demandes, 0);
     editeur->setCachedComponentImage (nullptr);

@@ -165,7 +165,7 @@ TEST_F (GrilleSouris, GlisserSurLesEtiquettesEditeLaColonneZero)
 // Opacités : colonnes hors longueur à 0,28, grille éteinte à 0,55, les deux se multiplient.
 TEST_F (GrilleSouris, OpaciteDesColonnes)
 {
-    regler (ids::longueur, 4.0f);
+    regler ("longueur", 4.0f);
     editeur->timerCallback();
     ASSERT_EQ (grille().nbPas, 4);
     ASSERT_FALSE (grille().sequenceurAllume);
@@ -173,7 +173,7 @@ TEST_F (GrilleSouris, OpaciteDesColonnes)
     EXPECT_FLOAT_EQ (grille().opaciteColonne (3), 0.55f);
     EXPECT_FLOAT_EQ (grille().opaciteColonne (4), 0.28f * 0.55f);
 
-    regler (ids::sequence, 1.0f);
+    regler ("sequence", 1.0f);
     EXPECT_FLOAT_EQ (grille().opaciteColonne (0), 1.0f);
     EXPECT_FLOAT_EQ (grille().opaciteColonne (15), 0.28f);
 

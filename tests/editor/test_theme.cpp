@@ -145,7 +145,7 @@ TEST_F (AvecFenetre, ChangementDeModeAppliqueUneFois)
 // Le curseur d'un bouton ne dessine rien ; il garde la souris.
 TEST_F (AvecFenetre, SansDessinNeDessineRien)
 {
-    auto& curseur = editeur->bouton (OndriseEditor::bMix).curseurInterne();
+    auto& curseur = editeur->bouton ("mix").curseurInterne();
     EXPECT_EQ (&curseur.getLookAndFeel(), &brimela::theme::SansDessin::partage());
 
     const auto image = curseur.createComponentSnapshot (curseur.getLocalBounds());

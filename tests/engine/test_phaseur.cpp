@@ -1,4 +1,5 @@
 #include "engine/Phaseur.h"
+#include "engine/Pi.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 
 namespace
 {
-    constexpr long double deuxPiLong = 6.283185307179586476925286766559L;
+    constexpr long double deuxPiLong = 2.0L * constantes::piLong;
 
     struct Cas
     {
@@ -39,7 +40,7 @@ TEST (Phaseur, SuitLeSinusExactSansDeriver)
         for (long i = 0; i < n; ++i)
         {
             const auto hertz = i < n / 2 ? c.hertz : c.hertzApres;
-            const auto vitesse = 6.283185307179586 * hertz / c.sampleRate;
+            const auto vitesse = constantes::deuxPi * hertz / c.sampleRate;
             p.regler (vitesse);
             phase = std::fmod (phase + (long double) vitesse, deuxPiLong);
             ecart = std::max (ecart, (double) std::fabs ((long double) p.avancer() - std::sin (phase)));

@@ -1,3 +1,4 @@
+#include "engine/Pi.h"
 #include "engine/Trigo.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST (Trigo, SinusCosinusBornesSurDeuxTours)
 {
     std::vector<float> valeurs;
     std::uint32_t debut, fin;
-    const auto petit = 1e-6f, deuxPi = 6.2832f;
+    const auto petit = 1e-6f, deuxPi = std::nextafter ((float) constantes::deuxPi, 7.0f);
     std::memcpy (&debut, &petit, sizeof debut);
     std::memcpy (&fin, &deuxPi, sizeof fin);
     for (auto i = debut; i <= fin; i += 61)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
     const juce::String moins = juce::String::fromUTF8 ("\xe2\x88\x92");
@@ -192,5 +194,124 @@ TEST (Parametres, ControlesDeLaFenetre)
         ASSERT_NE (d.aide, nullptr);
         EXPECT_TRUE (juce::String::fromUTF8 (d.aide).isNotEmpty());
         EXPECT_EQ (d.nombreChoix() > 0, d.genre == Genre::choix);
+    }
+}
+
+namespace
+{
+    // Une position normalisée légale de ce paramètre en pas : celle du pas le plus proche.
+    float pasLePlusProche (const DescriptionParametre& d, float v)
+    {
+        const auto n = (float) (d.nombreValeurs() - 1);
+        return std::floor (v * n + 0.5f) / n;
+    }
+}
+
+// Le texte qu'affiche chaque paramètre, avec ou sans son unité, se relit en sa valeur, sur toute sa
+// course : à la précision du texte (une décimale au plus, d'où ½ dixième).
+TEST (Parametres, LeTexteAfficheSeRelit)
+{
+    OndriseProcessor processeur;
+    for (const auto& d : tableParametres())
+    {
+        auto& p = *processeur.parametres().getParameter (d.id);
+        for (int k = 0; k <= 200; ++k)
+        {
+            p.setValueNotifyingHost ((float) k / 200.0f);
+            const auto reel = p.convertFrom0to1 (p.getValue());
+            for (const auto& texte : { p.getCurrentValueAsText(), texteAvecUnite (p) })
+            {
+                SCOPED_TRACE (juce::String (d.id) + " = " + texte);
+                EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (texte)), reel, 0.05f + 1e-4f * (d.max - d.min));
+            }
+        }
+    }
+}
+
+// Ce que les gens tapent dans un hôte ; hors plage, la borne ; illisible, rien ne change.
+TEST (Parametres, SaisiesTapeesDansUnHote)
+{
+    struct Cas { const char* id; const char* texte; float attendu; };
+    const Cas cas[] = {
+        { "pitch", "-3.5", -3.5f },
+        { "pitch", "\xe2\x88\x92" "3,5 st", -3.5f },
+        { "pitch", "\xe2\x88\x92" "3.5st", -3.5f },
+        { "pitch", "50%", 0.0f },
+        { "pitch", "30", 24.0f },
+        { "mix", "50%", 50.0f },
+        { "gate", "50 %", 50.0f },
+        { "gate", "0 %", 5.0f },
+        { "freqRing", "50%", 300.0f },
+        { "noteRobot", "A2", 57.0f },
+        { "noteRobot", "a#3", 70.0f },
+        { "vitesse", "1/16", 2.0f },
+        { "vitesse", "1/4", 0.0f },
+        { "longueur", "8 pas", 8.0f },
+        { "sortie", "+3,5 dB", 3.5f },
+        { "sequence", "on", 1.0f },
+        { "sequence", "off", 0.0f },
+        { "ternaire", "oui", 1.0f },
+        { "ternaire", "non", 0.0f },
+    };
+    OndriseProcessor processeur;
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " = " + juce::String::fromUTF8 (c.texte));
+        auto& p = *processeur.parametres().getParameter (c.id);
+        EXPECT_NEAR (p.convertFrom0to1 (p.getValueForText (juce::String::fromUTF8 (c.texte))), c.attendu, 1e-4f);
+    }
+
+    for (const auto& d : tableParametres())
+    {
+        auto& p = *processeur.parametres().getParameter (d.id);
+        p.setValueNotifyingHost (1.0f);
+        EXPECT_FLOAT_EQ (p.getValueForText ("n'importe quoi"), 1.0f) << d.id;
+    }
+}
+
+// Entre deux pas, un paramètre en pas garde le plus proche ; les hôtes savent combien il en a.
+TEST (Parametres, EnPasSeulement)
+{
+    OndriseProcessor processeur;
+    juce::Random hasard (19);
+    for (const auto& d : tableParametres())
+    {
+        SCOPED_TRACE (d.id);
+        auto& p = *processeur.parametres().getParameter (d.id);
+        EXPECT_EQ (p.isDiscrete(), d.enPas());
+        if (! d.enPas())
+            continue;
+        EXPECT_EQ (p.getNumSteps(), d.nombreValeurs());
+        for (int essai = 0; essai < 50; ++essai)
+        {
+            const auto v = hasard.nextFloat();
+            p.setValueNotifyingHost (v);
+            EXPECT_FLOAT_EQ (p.getValue(), pasLePlusProche (d, v)) << v;
+            EXPECT_FLOAT_EQ (processeur.parametres().getRawParameterValue (d.id)->load(), p.convertFrom0to1 (p.getValue())) << v;
+        }
+    }
+}
+
+// Le pas gardé est celui que l'état sauve et rend.
+TEST (Parametres, EntreDeuxPasLEtatRendCeQuiEstLu)
+{
+    juce::Random hasard (1919);
+    for (const auto& d : tableParametres())
+    {
+        if (! d.enPas())
+            continue;
+        SCOPED_TRACE (d.id);
+        OndriseProcessor processeur;
+        auto& p = *processeur.parametres().getParameter (d.id);
+        for (int essai = 0; essai < 20; ++essai)
+        {
+            p.setValueNotifyingHost (hasard.nextFloat());
+            const auto lu = p.getValue();
+            juce::MemoryBlock etat;
+            processeur.getStateInformation (etat);
+            p.setValueNotifyingHost (hasard.nextFloat());
+            processeur.setStateInformation (etat.getData(), (int) etat.getSize());
+            EXPECT_FLOAT_EQ (p.getValue(), lu);
+        }
     }
 }

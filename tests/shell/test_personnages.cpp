@@ -215,6 +215,6 @@ TEST (Personnages, EcartsBienFormes)
             EXPECT_LE (e.valeur, d.max) << e.id;
             EXPECT_TRUE (vus.insert (e.id).second) << e.id << " deux fois";
         }
-        EXPECT_EQ (p.motif != nullptr, p.valeur (descriptionParametre (ids::sequence)) > 0.5f);
+        EXPECT_EQ (p.motif != nullptr, p.valeur (descriptionParametre ("sequence")) > 0.5f);
     }
 }

@@ -73,8 +73,8 @@ TEST (TempsReel, ToutesLesCombinaisonsDEffets)
         GTEST_SKIP() << "compteurs indisponibles sous sanitizer";
 
     struct Effet { const char* id; float allume; };
-    const Effet effets[] = { { ids::pitch, 7.0f }, { ids::formant, -4.0f }, { ids::robot, 100.0f }, { ids::ring, 80.0f },
-                             { ids::drive, 70.0f }, { ids::crush, 60.0f }, { ids::eau, 75.0f }, { ids::sequence, 1.0f } };
+    const Effet effets[] = { { "pitch", 7.0f }, { "formant", -4.0f }, { "robot", 100.0f }, { "ring", 80.0f },
+                             { "drive", 70.0f }, { "crush", 60.0f }, { "eau", 75.0f }, { "sequence", 1.0f } };
     constexpr int bloc = 256, blocsParCombinaison = 12;
 
     OndriseProcessor p;
@@ -82,7 +82,7 @@ TEST (TempsReel, ToutesLesCombinaisonsDEffets)
     for (int k = 0; k < nombrePas; ++k)
         motif[(size_t) k] = { k % 4 != 3, (k % 5) - 2, k % 3 };
     p.reglerMotif (motif);
-    p.parametres().getParameter (ids::vitesse)->setValueNotifyingHost (1.0f);
+    p.parametres().getParameter ("vitesse")->setValueNotifyingHost (1.0f);
     p.prepareToPlay (48000.0, bloc);
 
     const auto bruit = signaux::bruit (bloc * blocsParCombinaison, 5u);

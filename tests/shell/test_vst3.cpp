@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 TEST (HoteVst3, ChargeLeModuleConstruit)
 {
@@ -123,4 +125,186 @@ TEST (HoteVst3, EtatPasseDUneInstanceALAutre)
     for (int i = 0; i < longueur; ++i)
         ASSERT_EQ (sorties[0].getSample (0, i), sorties[1].getSample (0, i)) << i;
     EXPECT_GT (sorties[0].getRMSLevel (0, 4096, longueur - 4096), 0.01f);
+}
+
+namespace
+{
+    // La position légale la plus proche d'un paramètre en pas de la table.
+    float pasLePlusProche (const DescriptionParametre& d, float v)
+    {
+        const auto n = (float) (d.nombreValeurs() - 1);
+        return std::floor (v * n + 0.5f) / n;
+    }
+
+    // Une position tirée entre deux pas, loin de chacun et du milieu, pour que le pas attendu soit sûr.
+    float entreDeuxPas (const DescriptionParametre& d, juce::Random& hasard)
+    {
+        const auto n = (float) (d.nombreValeurs() - 1);
+        for (;;)
+        {
+            const auto v = hasard.nextFloat();
+            const auto reste = v * n - std::floor (v * n);
+            if (reste > 0.05f && reste < 0.95f && std::abs (reste - 0.5f) > 0.05f)
+                return v;
+        }
+    }
+
+    // L'hôte lit ses valeurs dans son cache, que le module met à jour de façon asynchrone.
+    bool lireQuandStable (juce::AudioPluginInstance& instance, const std::function<bool (int, float)>& accepte)
+    {
+        return attendreLHote ([&]
+        {
+            const auto& liste = instance.getParameters();
+            for (int i = 0; i < nombreParametres; ++i)
+                if (! accepte (i, liste[i]->getValue()))
+                    return false;
+            return true;
+        });
+    }
+}
+
+// Le texte tapé dans l'hôte passe par le module (getParamValueByString) et y est lu comme le
+// module l'affiche (getParamStringByValue), sur toute la course de chaque paramètre.
+TEST (HoteVst3, TexteTapeLuParLeModule)
+{
+    auto instance = chargerVst3();
+    ASSERT_NE (instance, nullptr);
+    OndriseProcessor local;
+    const auto& hote = instance->getParameters();
+
+    for (int i = 0; i < nombreParametres; ++i)
+    {
+        const auto& d = tableParametres()[(size_t) i];
+        auto& p = *local.parametres().getParameter (d.id);
+        for (int k = 0; k <= 40; ++k)
+        {
+            const auto v = p.convertTo0to1 (p.convertFrom0to1 ((float) k / 40.0f));
+            const auto texte = hote[i]->getText (v, 128);
+            SCOPED_TRACE (juce::String (d.id) + " = " + texte);
+            EXPECT_EQ (texte, p.getText (v, 128));
+            EXPECT_NEAR (p.convertFrom0to1 (hote[i]->getValueForText (texte)), p.convertFrom0to1 (v),
+                         0.05f + 1e-4f * (d.max - d.min));
+        }
+    }
+
+    struct Cas { const char* id; const char* texte; float attendu; };
+    const Cas cas[] = {
+        { "pitch", "\xe2\x88\x92" "3,5 st", -3.5f }, { "pitch", "-3.5", -3.5f }, { "mix", "50 %", 50.0f },
+        { "noteRobot", "A2", 57.0f }, { "vitesse", "1/32", 3.0f }, { "longueur", "4 pas", 4.0f },
+        { "sequence", "oui", 1.0f }, { "ternaire", "off", 0.0f }, { "freqRing", "440 Hz", 440.0f },
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " = " + juce::String::fromUTF8 (c.texte));
+        auto& p = *local.parametres().getParameter (c.id);
+        const auto i = indiceParametre (c.id);
+        EXPECT_NEAR (p.convertFrom0to1 (hote[i]->getValueForText (juce::String::fromUTF8 (c.texte))), c.attendu, 1e-3f);
+    }
+}
+
+// L'hôte apprend quels paramètres sont en pas et combien : « Pas » (1 à 16) en a seize.
+TEST (HoteVst3, PasAnnoncesAuxHotes)
+{
+    auto instance = chargerVst3();
+    ASSERT_NE (instance, nullptr);
+    const auto& hote = instance->getParameters();
+    for (int i = 0; i < nombreParametres; ++i)
+    {
+        const auto& d = tableParametres()[(size_t) i];
+        EXPECT_EQ (hote[i]->isDiscrete(), d.enPas()) << d.id;
+        if (d.enPas())
+        {
+            EXPECT_EQ (hote[i]->getNumSteps(), d.nombreValeurs()) << d.id;
+        }
+    }
+    EXPECT_EQ (hote[indiceParametre ("longueur")]->getNumSteps(), 16);
+}
+
+// Chaque paramètre en pas, réglé entre deux pas : l'hôte lit le pas gardé, et l'état sauvé puis
+// rendu après un autre réglage lui fait relire la même valeur.
+TEST (HoteVst3, EntreDeuxPasLHoteLitCeQueLEtatRend)
+{
+    auto instance = chargerVst3();
+    ASSERT_NE (instance, nullptr);
+    const auto& hote = instance->getParameters();
+    const auto graine = (juce::int64) 190001;
+    juce::Random hasard (graine);
+
+    for (int tour = 0; tour < 3; ++tour)
+        for (int i = 0; i < nombreParametres; ++i)
+        {
+            const auto& d = tableParametres()[(size_t) i];
+            if (! d.enPas())
+                continue;
+            const auto v = entreDeuxPas (d, hasard);
+            SCOPED_TRACE (juce::String (d.id) + " à " + juce::String (v) + ", graine " + juce::String (graine));
+
+            hote[i]->setValueNotifyingHost (v);
+            ASSERT_TRUE (attendreLHote ([&] { return std::abs (hote[i]->getValue() - pasLePlusProche (d, v)) < 1e-6f; }))
+                << "l'hôte lit " << hote[i]->getValue();
+            const auto lu = hote[i]->getValue();
+
+            juce::MemoryBlock etat;
+            instance->getStateInformation (etat);
+            hote[i]->setValueNotifyingHost (entreDeuxPas (d, hasard));
+            instance->setStateInformation (etat.getData(), (int) etat.getSize());
+            EXPECT_TRUE (attendreLHote ([&] { return hote[i]->getValue() == lu; })) << "l'hôte lit " << hote[i]->getValue();
+        }
+}
+
+// L'état entier, aller et retour, des valeurs tirées pour les dix-sept paramètres dans un ordre
+// tiré, plusieurs fois : un paramètre en pas se relit exactement, un continu au demi-pas près.
+TEST (HoteVst3, EtatAllerRetourAuHasard)
+{
+    auto instance = chargerVst3();
+    ASSERT_NE (instance, nullptr);
+    const auto& hote = instance->getParameters();
+
+    for (const auto graine : { 1, 2, 3, 4, 5, 6 })
+    {
+        SCOPED_TRACE ("graine " + juce::String (graine));
+        juce::Random hasard (graine);
+        const auto reglerTout = [&]
+        {
+            std::vector<int> ordre ((size_t) nombreParametres);
+            std::iota (ordre.begin(), ordre.end(), 0);
+            for (int k = nombreParametres - 1; k > 0; --k)
+                std::swap (ordre[(size_t) k], ordre[(size_t) hasard.nextInt (k + 1)]);
+            std::vector<float> voulues ((size_t) nombreParametres);
+            for (const auto i : ordre)
+            {
+                voulues[(size_t) i] = hasard.nextFloat();
+                hote[i]->setValueNotifyingHost (voulues[(size_t) i]);
+            }
+            return voulues;
+        };
+        // En unités : un continu est gardé au pas de sa plage, l'hôte garde ce qu'il a envoyé.
+        const auto proches = [&] (int i, float a, float b)
+        {
+            const auto& d = tableParametres()[(size_t) i];
+            const auto plage = d.plage();
+            return d.enPas() ? std::abs (a - b) < 1e-6f
+                             : std::abs (plage.convertFrom0to1 (a) - plage.convertFrom0to1 (b)) <= 0.501f * d.pas;
+        };
+
+        const auto voulues = reglerTout();
+        ASSERT_TRUE (lireQuandStable (*instance, [&] (int i, float lu)
+        {
+            const auto& d = tableParametres()[(size_t) i];
+            return ! d.enPas() || std::abs (lu - pasLePlusProche (d, voulues[(size_t) i])) < 1e-6f;
+        }));
+        std::vector<float> lues;
+        for (int i = 0; i < nombreParametres; ++i)
+            lues.push_back (hote[i]->getValue());
+
+        juce::MemoryBlock etat;
+        instance->getStateInformation (etat);
+        reglerTout();
+        instance->setStateInformation (etat.getData(), (int) etat.getSize());
+
+        EXPECT_TRUE (lireQuandStable (*instance, [&] (int i, float lu) { return proches (i, lu, lues[(size_t) i]); }));
+        for (int i = 0; i < nombreParametres; ++i)
+            EXPECT_TRUE (proches (i, hote[i]->getValue(), lues[(size_t) i]))
+                << tableParametres()[(size_t) i].id << " : " << hote[i]->getValue() << " au lieu de " << lues[(size_t) i];
+    }
 }

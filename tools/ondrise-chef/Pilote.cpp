@@ -16,9 +16,11 @@ namespace
     const char* const aide = R"(commandes :
   list                    les instances connectées
   show N                  les paramètres de l'instance N (id, nom, texte, valeur brute)
-  set N ID VALEUR         règle un paramètre dans ses unités : set 1 pitch -3.5, set 1 freqRing 440
-  set N ID P%             règle un paramètre en pourcentage de sa course : set 1 mix 50%
-  set N ID on|off         règle un interrupteur : set 1 sequence on
+  set N ID VALEUR         règle un paramètre comme il s'affiche ou dans ses unités : set 1 pitch -3.5,
+                          set 1 noteRobot A2, set 1 freqRing 440, set 1 mix 50% ; entre guillemets
+                          avec une espace : set 1 pitch "−3,5 st"
+  set N ID P%             un paramètre qui n'est pas en % : en pourcentage de sa course, set 1 pitch 25%
+  set N ID on|off         règle un interrupteur (oui/non aussi) : set 1 sequence on
   set N ID CHOIX          règle un choix par son texte : set 1 vitesse 1/8
   help                    cette aide
   quit                    quitte (Ctrl-D aussi)
@@ -213,7 +215,7 @@ void Pilote::regler (const juce::StringArray& mots)
     if (indice < 0)
         throw Erreur { "paramètre "_t + guillemets (id) + " inconnu de cet ondrise-chef"_t };
 
-    const auto saisie = lireSaisie (tableParametres()[(size_t) indice], mots[3]);
+    const auto saisie = lireSaisie (tableParametres()[(size_t) indice], mots[3].unquoted());
     if (! saisie.valide)
         throw Erreur { id + " : " + saisie.erreur };
 

@@ -14,16 +14,23 @@
 namespace
 {
     const char* const usage = R"(usage : ondrise-chef [--json]
-        ondrise-chef serve [--http-port N] [--json]
+   ou : ondrise-chef serve [--http-port N] [--json]
 
-Écoute sur 127.0.0.1, sur le premier port libre de P à P+5 (P = 47860, ou BRIMELA_PORT_ESSAI),
-montre les instances d'Ondrise connectées et règle leurs paramètres.
+Le chef du réseau des instances d'Ondrise : écoute sur 127.0.0.1, sur le premier port libre de P à
+P+5 (P = 47860, ou la variable d'environnement BRIMELA_PORT_ESSAI), montre les instances
+connectées et règle leurs paramètres. Tapez « help » une fois lancé pour la liste des commandes.
+
+Options :
   serve          sert aussi la console web sur http://127.0.0.1:P+10/ (47870 par défaut) ;
                  la fin de l'entrée ne l'arrête pas, Ctrl-C ou SIGTERM l'arrêtent
   --http-port N  le port de la console web (0 : un port libre, annoncé au démarrage)
-  --json         une ligne JSON par changement sur la sortie (les erreurs restent sur l'erreur standard) ;
-                 la fin de l'entrée n'arrête pas le programme, Ctrl-C ou SIGTERM l'arrêtent
-Tapez « help » une fois lancé pour la liste des commandes.
+  --json         une ligne JSON par changement sur la sortie (les erreurs restent sur l'erreur
+                 standard) ; la fin de l'entrée n'arrête pas le programme, Ctrl-C ou SIGTERM
+                 l'arrêtent
+  -h, --help     affiche cette aide et quitte
+  --version      affiche la version et quitte
+
+Code de sortie : 0 à l'arrêt demandé, 1 quand aucun port n'est libre, 2 sur une option inconnue.
 )";
 
     // Le port de la console par défaut suit la base des ports du réseau, pour que deux sessions
@@ -115,6 +122,11 @@ int main (int argc, char** argv)
         else if (a == "--help" || a == "-h")
         {
             std::cout << usage;
+            return 0;
+        }
+        else if (a == "--version")
+        {
+            std::cout << "ondrise-chef " << ONDRISE_VERSION << "\n";
             return 0;
         }
         else

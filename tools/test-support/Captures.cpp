@@ -27,10 +27,10 @@ namespace captures
         processeur.appliquerPersonnage (personnageArpege);
 
         // Réglages que la correspondance du personnage ne compare pas : il reste choisi.
-        regler (processeur, ids::longueur, 12.0f);
-        regler (processeur, ids::mix, 80.0f);
-        regler (processeur, ids::sortie, -1.5f);
-        regler (processeur, ids::noteRobot, 57.0f);
+        regler (processeur, "longueur", 12.0f);
+        regler (processeur, "mix", 80.0f);
+        regler (processeur, "sortie", -1.5f);
+        regler (processeur, "noteRobot", 57.0f);
 
         juce::AudioBuffer<float> bloc (2, tailleBloc);
         juce::MidiBuffer midi;

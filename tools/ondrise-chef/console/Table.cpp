@@ -17,14 +17,6 @@ namespace console
             return o;
         }
 
-        juce::var liste (std::initializer_list<const char*> elements)
-        {
-            juce::Array<juce::var> l;
-            for (const auto* e : elements)
-                l.add (e);
-            return l;
-        }
-
         juce::String u (const char* utf8) { return juce::String::fromUTF8 (utf8 != nullptr ? utf8 : ""); }
 
         // Les bornes et pas sont des float : 0,01 s'écrit 0.01 et non 0.009999999776483.
@@ -60,9 +52,9 @@ namespace console
                 choix.add (nom);
             return objet ({ { "id", d.id }, { "nom", u (d.nom) }, { "genre", nomGenre (d.genre) },
                             { "min", decimal (d.min) }, { "max", decimal (d.max) }, { "pas", decimal (d.pas) },
-                            { "biais", (double) d.biais }, { "defaut", decimal (d.defaut) }, { "unite", u (d.unite) },
+                            { "biais", (double) d.plage().skew }, { "defaut", decimal (d.defaut) }, { "unite", u (d.unite) },
                             { "choix", choix }, { "libelle", u (d.libelle) }, { "aide", u (d.aide) },
-                            { "personnage", nomPersonnage (d.personnage) }, { "compareSi", u (d.compareSi) } });
+                            { "personnage", nomPersonnage (d.personnage) }, { "allumePar", u (d.allumePar) } });
         }
     }
 
@@ -91,13 +83,15 @@ namespace console
                                          { "sequenceur", p.motif != nullptr }, { "valeurs", juce::var (valeurs) } }));
         }
 
-        const juce::var groupes = juce::Array<juce::var> {
-            objet ({ { "titre", textes::titreVoix() }, { "ids", liste ({ ids::pitch, ids::formant, ids::robot, ids::noteRobot }) } }),
-            objet ({ { "titre", textes::titreTexture() }, { "ids", liste ({ ids::ring, ids::freqRing, ids::drive, ids::crush, ids::eau }) } }),
-            objet ({ { "titre", textes::titreSequence() },
-                     { "ids", liste ({ ids::sequence, ids::vitesse, ids::ternaire, ids::gate, ids::douceur, ids::longueur }) } }),
-            objet ({ { "titre", "" }, { "ids", liste ({ ids::mix, ids::sortie }) } }),
-        };
+        // Les groupes de la page sont les panneaux de la fenêtre, dans le même ordre.
+        juce::Array<juce::var> groupes;
+        for (const auto panneau : panneaux)
+        {
+            juce::Array<juce::var> ids;
+            for (const auto* d : parametresDuPanneau (panneau))
+                ids.add (d->id);
+            groupes.add (objet ({ { "titre", textes::titrePanneau (panneau) }, { "ids", ids } }));
+        }
 
         const auto racine = objet ({ { "parametres", parametres }, { "groupes", groupes }, { "personnages", lesPersonnages },
                                      { "titrePersonnages", textes::titrePersonnages() },

@@ -54,7 +54,7 @@ function personnageActuel(entrees) {
   for (let i = 0; i < table.personnages.length; i++) {
     const rang = table.personnages[i].valeurs;
     const accord = compares.every((p) => {
-      if (p.compareSi && !(rang[p.compareSi] > 0)) return true;
+      if (p.allumePar && !(rang[p.allumePar] > 0)) return true;
       const e = entrees.get(p.id);
       return e !== undefined && Math.abs(e.valeur - normalise(p, rang[p.id])) < 0.002;
     });
@@ -196,9 +196,7 @@ class Carte {
       if (e !== undefined) c.afficher(e);
     }
     const allume = (id) => (entrees.get(id)?.brut ?? 0) >= 0.5;
-    this.eteindre("noteRobot", !allume("robot"));
-    this.eteindre("freqRing", !allume("ring"));
-    for (const id of ["vitesse", "ternaire", "gate", "douceur", "longueur"]) this.eteindre(id, !allume("sequence"));
+    for (const p of table.parametres) if (p.allumePar) this.eteindre(p.id, !allume(p.allumePar));
 
     const actuel = personnageActuel(entrees);
     this.pilules.forEach((b, i) => b.setAttribute("aria-pressed", i === actuel ? "true" : "false"));
