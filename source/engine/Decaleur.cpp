@@ -2,9 +2,8 @@
 
 #include "ExpLog.h"
 #include "Lissage.h"
+#include "Pi.h"
 #include "Trigo.h"
-
-#include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +12,8 @@
 
 namespace
 {
-    constexpr float pi = juce::MathConstants<float>::pi;
-    constexpr float deuxPi = juce::MathConstants<float>::twoPi;
+    constexpr float pi = (float) constantes::pi;
+    constexpr float deuxPi = (float) constantes::deuxPi;
     constexpr float seuilPicRelatif = 1e-4f;   // 80 dB sous la case la plus forte
     constexpr double seuilEnergie = 1e-20;
     constexpr float gainEnergieMin = 0.25f, gainEnergieMax = 4.0f;
@@ -87,7 +86,7 @@ void Decaleur::preparer (int ordre, double sampleRate, Transformee::Realisation 
     const auto n = (std::size_t) tailleTrame;
     fenetre.resize (n);
     for (std::size_t i = 0; i < n; ++i)
-        fenetre[i] = (float) (0.5 - 0.5 * std::cos (2.0 * M_PI * (double) i / (double) n));
+        fenetre[i] = (float) (0.5 - 0.5 * std::cos (2.0 * constantes::pi * (double) i / (double) n));
     signal.allouer (n);
     spectre.allouer (n + 2);
     couleur.assign (n / 2 + 1, 0.0f);

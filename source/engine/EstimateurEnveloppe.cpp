@@ -1,6 +1,7 @@
 #include "EstimateurEnveloppe.h"
 
 #include "ExpLog.h"
+#include "Pi.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -44,12 +45,12 @@ void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisati
     sinusTable.assign ((std::size_t) m / 2, 0.0f);
     for (int j = 1; j < m / 2; ++j)
     {
-        cosinusTable[(std::size_t) j] = (float) std::cos (M_PI * j / m);
-        sinusTable[(std::size_t) j] = (float) std::sin (M_PI * j / m);
+        cosinusTable[(std::size_t) j] = (float) std::cos (constantes::pi * j / m);
+        sinusTable[(std::size_t) j] = (float) std::sin (constantes::pi * j / m);
     }
 
     for (int i = 0; i < longueurTransition; ++i)
-        raccord[(std::size_t) i] = 0.5f + 0.5f * std::cos ((float) i * juce::MathConstants<float>::pi / (float) longueurTransition);
+        raccord[(std::size_t) i] = 0.5f + 0.5f * std::cos ((float) i * (float) constantes::pi / (float) longueurTransition);
 
     nBas = (int) (sampleRate / frequenceHaute);
     nHaut = std::min (tailleTrame / 2 - 2, (int) (sampleRate / frequenceBasse));

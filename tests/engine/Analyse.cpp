@@ -1,5 +1,7 @@
 #include "Analyse.h"
 
+#include "engine/Pi.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -54,7 +56,7 @@ namespace analyse
         auto sommeFenetre = 0.0;
         for (int i = 0; i < n; ++i)
         {
-            const auto w = 0.5 - 0.5 * std::cos (2.0 * M_PI * i / n);
+            const auto w = 0.5 - 0.5 * std::cos (2.0 * constantes::pi * i / n);
             travail[(size_t) i] = (float) (w * x[(size_t) (debut + i)]);
             sommeFenetre += w;
         }
@@ -75,7 +77,7 @@ namespace analyse
         for (int p = 1; p <= nbPartielsMax && p * f0 < 0.5 * sampleRate; ++p)
         {
             const auto a = amplitude (p * f0);
-            const auto w = 2.0 * M_PI * p * f0 / sampleRate;
+            const auto w = 2.0 * constantes::pi * p * f0 / sampleRate;
             const auto phase0 = 0.7 * p * p;   // phases éparpillées : pas de crête démesurée
             for (int i = 0; i < longueur; ++i)
                 somme[(size_t) i] += a * std::sin (w * i + phase0);
@@ -95,8 +97,8 @@ namespace analyse
         std::vector<Etat> etats;
         for (const auto& f : formants)
         {
-            const auto r = std::exp (-M_PI * f.largeur / sampleRate);
-            const auto theta = 2.0 * M_PI * f.f / sampleRate;
+            const auto r = std::exp (-constantes::pi * f.largeur / sampleRate);
+            const auto theta = 2.0 * constantes::pi * f.f / sampleRate;
             etats.push_back ({ 2.0 * r * std::cos (theta), -r * r, f.gain * (1.0 - r) });
         }
 
@@ -104,7 +106,7 @@ namespace analyse
         auto phase = 0.0;
         for (int i = 0; i < longueur; ++i)
         {
-            const auto f = f0 * (1.0 + 0.01 * std::sin (2.0 * M_PI * 5.0 * i / sampleRate));
+            const auto f = f0 * (1.0 + 0.01 * std::sin (2.0 * constantes::pi * 5.0 * i / sampleRate));
             phase += f / sampleRate;
             auto source = 0.0;
             if (phase >= 1.0)

@@ -1,6 +1,7 @@
 #include "Analyse.h"
 #include "commun/Signaux.h"
 #include "engine/Decaleur.h"
+#include "engine/Pi.h"
 
 #include <gtest/gtest.h>
 
@@ -213,7 +214,7 @@ TEST (Decaleur, SansPicLaTrameEstMuette)
         std::vector<float> x (20000, 0.0f);
         for (size_t i = 0; i < x.size(); ++i)
             for (const auto k : cases)
-                x[i] += 0.2f * (float) std::cos (2.0 * M_PI * k * (double) i / n);
+                x[i] += 0.2f * (float) std::cos (2.0 * constantes::pi * k * (double) i / n);
 
         for (const auto beta : { 1.0f, demiTons (5.0f) })
         {

@@ -1,4 +1,5 @@
 #include "engine/EstimateurEnveloppe.h"
+#include "engine/Pi.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ namespace
         {
             std::vector<float> m ((size_t) cases());
             for (int k = 0; k < cases(); ++k)
-                m[(size_t) k] = std::exp (amplitude * (float) std::cos (2.0 * M_PI * k * n0 / taille));
+                m[(size_t) k] = std::exp (amplitude * (float) std::cos (2.0 * constantes::pi * k * n0 / taille));
             return m;
         }
 

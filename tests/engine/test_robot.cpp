@@ -3,6 +3,7 @@
 #include "commun/Signaux.h"
 #include "engine/Anneau.h"
 #include "engine/MoteurVoix.h"
+#include "engine/Pi.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST (Anneau, FacteurSelonLaQuantite)
         const auto r = (double) cas.quantite;
         for (int n = 1; n <= 4000; ++n)
         {
-            const auto s = std::sin (2.0 * M_PI * cas.appliquee * n / frequence);
+            const auto s = std::sin (2.0 * constantes::pi * cas.appliquee * n / frequence);
             const auto attendu = (s * r + (1.0 - r)) / std::sqrt (0.5 * r * r + (1.0 - r) * (1.0 - r));
             ASSERT_NEAR (anneau.facteur (cas.reglee, cas.quantite), attendu, 1e-4) << cas.reglee << " Hz, n = " << n;
         }
@@ -170,7 +171,7 @@ TEST (CheminSpectral, SortieFinieSurSignauxExtremes)
     const auto longueur = 30000;
     std::vector<float> carre ((size_t) longueur);
     for (int i = 0; i < longueur; ++i)
-        carre[(size_t) i] = std::sin (2.0 * M_PI * 110.0 * i / frequence) >= 0.0 ? 1.0f : -1.0f;
+        carre[(size_t) i] = std::sin (2.0 * constantes::pi * 110.0 * i / frequence) >= 0.0 ? 1.0f : -1.0f;
     const std::pair<const char*, std::vector<float>> signauxExtremes[] = {
         { "silence", std::vector<float> ((size_t) longueur, 0.0f) },
         { "continu", std::vector<float> ((size_t) longueur, 1.0f) },
@@ -213,7 +214,7 @@ TEST (CheminSpectral, EngagementSansClicNiSautDeNiveau)
             moteur.traiter (canaux, 1, 441, debut < 44100 ? Reglages {} : reglages, Transport {});
         }
 
-        const auto penteMax = 2.0 * M_PI * 1000.0 / frequence;
+        const auto penteMax = 2.0 * constantes::pi * 1000.0 / frequence;
         for (size_t i = 44100; i < x.size(); ++i)
             ASSERT_LT (std::abs (x[i] - x[i - 1]), penteMax) << nom << ", échantillon " << i;
 

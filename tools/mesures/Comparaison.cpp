@@ -1,5 +1,7 @@
 #include "Comparaison.h"
 
+#include "engine/Pi.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
@@ -80,7 +82,7 @@ namespace comparaison
         juce::dsp::FFT fft (ordre);
         std::vector<float> fenetre (n), ta (2 * n), tb (2 * n);
         for (size_t i = 0; i < n; ++i)
-            fenetre[i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) i / (double) n));
+            fenetre[i] = (float) (0.5 - 0.5 * std::cos (2.0 * constantes::pi * (double) i / (double) n));
 
         std::vector<double> hA, hB;
         double sommeDistance = 0.0;
