@@ -110,6 +110,54 @@ deb() {
     echo "$paquet ($(du -h "$paquet" | cut -f1), lintian : $(grep -c '^W:' "$rapport" || true) avertissements, aucune erreur)"
 }
 
+construire_windows() {
+    bash scripts/construire-windows.sh --target Ondrise_VST3 Ondrise_Standalone ondrise-render > "$travail/windows.log" 2>&1 \
+        || { tail -n 60 "$travail/windows.log"; return 1; }
+}
+
+# Les mêmes fichiers dans l'installeur et dans l'archive : le module VST3, l'application autonome,
+# ondrise-render.exe, les douze personnages (les .vstpreset de la construction Linux : mêmes
+# octets, même identifiant de classe) et la licence.
+windows() {
+    chrono "construction Linux (préréglages)" construire_linux
+    chrono "construction Windows" construire_windows
+    local windows_artefacts=build-windows/Ondrise_artefacts/Release
+    local arbre="$travail/windows/Ondrise-$version-win64"
+    rm -rf "$travail/windows"
+    mkdir -p "$arbre/VST3" "$arbre/VST3 Presets/Brimela/Ondrise"
+    cp -r "$windows_artefacts/VST3/Ondrise.vst3" "$arbre/VST3/"
+    cp "$windows_artefacts/Standalone/Ondrise.exe" build-windows/bin/ondrise-render.exe "$arbre/"
+    cp build/prereglages/VST3/*.vstpreset "$arbre/VST3 Presets/Brimela/Ondrise/"
+    sed 's/$/\r/' LICENSE > "$arbre/Licence.txt"
+    x86_64-w64-mingw32-strip --strip-unneeded "$arbre/Ondrise.exe" "$arbre/ondrise-render.exe" \
+        "$arbre/VST3/Ondrise.vst3/Contents/x86_64-win/Ondrise.vst3"
+
+    # Le désinstalleur retire les préréglages un par un : rien d'autre dans leur dossier.
+    local f
+    for f in "$arbre/VST3 Presets/Brimela/Ondrise/"*.vstpreset; do
+        printf 'Delete "${PRESETS}\\%s"\n' "$(basename "$f")"
+    done > "$travail/windows/presets.nsh"
+
+    local installeur="dist/Ondrise-$version-win64-setup.exe"
+    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DARBRE="$arbre" -DSORTIE="$racine/$installeur" \
+        -DTAILLE_KO="$(du -sk "$arbre" | cut -f1)" paquets/windows/ondrise.nsi
+
+    # L'archive portable : le même arbre, avec où copier quoi.
+    cat > "$arbre/LISEZMOI.txt" <<FIN
+Ondrise $version pour Windows 64 bits, sans installation.
+
+- VST3 : copier le dossier VST3\Ondrise.vst3 entier dans C:\Program Files\Common Files\VST3\
+- Personnages : copier VST3 Presets\Brimela\Ondrise dans C:\Program Files\Common Files\VST3 Presets\Brimela\
+  (ou dans Documents\VST3 Presets\Brimela\) : les hôtes les montrent dans leur liste de préréglages.
+- Ondrise.exe : l'application autonome ; ondrise-render.exe : le rendu de fichiers en ligne de commande.
+FIN
+    sed -i 's/$/\r/' "$arbre/LISEZMOI.txt"
+    local archive="dist/Ondrise-$version-win64.zip"
+    rm -f "$archive"
+    (cd "$travail/windows" && zip -q -r -X "$racine/$archive" "Ondrise-$version-win64")
+    echo "$installeur ($(du -h "$installeur" | cut -f1)), $archive ($(du -h "$archive" | cut -f1))"
+}
+
 parties=("$@")
 [ ${#parties[@]} -gt 0 ] || parties=(deb windows)
 for partie in "${parties[@]}"; do
