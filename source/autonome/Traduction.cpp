@@ -54,7 +54,6 @@ countries: fr be ch ca lu
 "close" = "Fermer"
 "minimise" = "Réduire"
 "maximise" = "Agrandir"
-"OK" = "OK"
 "Cancel" = "Annuler"
 )table";
 
