@@ -92,13 +92,21 @@ tests_deb() {
     echo "retrait : apt-get remove --purge laisse /usr, /etc, /opt et la base de dpkg comme avant"
 }
 
-# Le lecteur C: du préfixe et le registre (machine et utilisateur), pour comparer avant et après.
+# Le lecteur C: du préfixe et le registre (machine et utilisateur), pour comparer avant et après ;
+# hors dossiers temporaires, où le désinstalleur laisse sa propre copie (~nsu*.tmp) que Windows
+# efface au redémarrage.
 instantane_wine() {
     local dossier="$1"
     mkdir -p "$dossier"
-    (cd "$WINEPREFIX/drive_c" && find . | sort) > "$dossier/fichiers.txt"
-    wine regedit /E "$dossier/machine.reg" "HKEY_LOCAL_MACHINE\\Software" < /dev/null
-    wine regedit /E "$dossier/utilisateur.reg" "HKEY_CURRENT_USER\\Software" < /dev/null
+    (cd "$WINEPREFIX/drive_c" && find . -path './users/*/Temp' -prune -o -path './windows/temp' -prune -o -print | sort) > "$dossier/fichiers.txt"
+    local r
+    for r in HKEY_LOCAL_MACHINE HKEY_CURRENT_USER; do
+        wine regedit /E "$dossier/$r.reg" "$r\\Software" < /dev/null
+        # Sans les réglages de Wine lui-même (Software\Wine), qu'il réécrit quand un programme ouvre
+        # une fenêtre.
+        iconv -f UTF-16 -t UTF-8 "$dossier/$r.reg" \
+            | awk '/^\[/ { hors = index($0, "\\Software\\Wine") > 0 } ! hors' > "$dossier/$r.txt"
+    done
 }
 
 cle_desinstallation='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ondrise'
@@ -116,13 +124,20 @@ desinstalle() {
     [ ! -e "$WINEPREFIX/drive_c/Program Files/Ondrise" ] && ! wine reg query "$cle_desinstallation" > /dev/null 2>&1 < /dev/null
 }
 
+# La copie temporaire du désinstalleur (~nsu*.tmp\Un.exe) ne tourne plus.
+desinstalleur_termine() {
+    ! pgrep -f 'nsu[^ ]*\.tmp' > /dev/null
+}
+
 tests_windows() {
     local installeur="dist/Ondrise-${version}-win64-setup.exe" archive="dist/Ondrise-${version}-win64.zip"
     [ -f "$installeur" ] && [ -f "$archive" ] || echec "$installeur ou $archive absent (bash scripts/paquets.sh windows)"
 
-    # Un préfixe Wine neuf, à part : celui des tests n'est jamais touché.
+    # Un préfixe Wine neuf, à part : celui des tests n'est jamais touché. Sans winemenubuilder, Wine
+    # ne recopie pas le raccourci du menu Démarrer dans les menus de la machine Linux.
     export ONDRISE_WINEPREFIX="$travail/wine"
     source scripts/wine.sh
+    export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
     trap 'fermer_wine; rm -rf "$travail"' EXIT
     ouvrir_wine
     local c="$WINEPREFIX/drive_c"
@@ -172,14 +187,14 @@ tests_windows() {
     echo "archive portable : les $n mêmes fichiers que l'installeur"
 
     wine "C:\\Program Files\\Ondrise\\Desinstaller.exe" /S < /dev/null
-    # Le désinstalleur se relance depuis le dossier temporaire et rend la main tout de suite.
+    # Le désinstalleur se recopie dans le dossier temporaire, s'y relance et rend la main tout de suite.
     attendre "désinstallation" desinstalle
+    attendre "fin du désinstalleur" desinstalleur_termine
     instantane_wine "$travail/apres"
     local ecart=""
     diff "$travail/avant/fichiers.txt" "$travail/apres/fichiers.txt" || ecart=oui
-    for r in machine utilisateur; do
-        cmp -s "$travail/avant/$r.reg" "$travail/apres/$r.reg" \
-            || { diff <(iconv -f UTF-16 -t UTF-8 "$travail/avant/$r.reg") <(iconv -f UTF-16 -t UTF-8 "$travail/apres/$r.reg") || true; ecart=oui; }
+    for r in HKEY_LOCAL_MACHINE HKEY_CURRENT_USER; do
+        diff "$travail/avant/$r.txt" "$travail/apres/$r.txt" || ecart=oui
     done
     [ -z "$ecart" ] || echec "la désinstallation n'a pas rendu le lecteur C: et le registre comme avant"
     echo "désinstallation silencieuse : fichiers et registre comme avant l'installation"
