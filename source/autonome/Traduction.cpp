@@ -4,7 +4,9 @@ namespace autonome
 {
     namespace
     {
-        // Au format des fichiers de traduction de JUCE : « "anglais" = "français" ».
+        // Au format des fichiers de traduction de JUCE : « "anglais" = "français" ». Les textes de la
+        // fenêtre autonome, du dialogue des périphériques, et du sélecteur de fichiers de JUCE (celui
+        // que l'application ouvre pour enregistrer ou rouvrir un état quand le système n'en a pas).
         const char* const tableFrancaise = R"table(language: Français
 countries: fr be ch ca lu
 
@@ -55,6 +57,33 @@ countries: fr be ch ca lu
 "minimise" = "Réduire"
 "maximise" = "Agrandir"
 "Cancel" = "Annuler"
+"Open" = "Ouvrir"
+"Save" = "Enregistrer"
+"Choose" = "Choisir"
+"Yes" = "Oui"
+"No" = "Non"
+"Overwrite" = "Remplacer"
+"File already exists" = "Le fichier existe déjà"
+"There's already a file called: FLNM" = "Un fichier porte déjà ce nom : FLNM"
+"Are you sure you want to overwrite it?" = "Le remplacer ?"
+"file:" = "fichier :"
+"(no recently selected files)" = "(aucun fichier récent)"
+"Choose a new directory" = "Choisir un autre dossier"
+"Choose a new file" = "Choisir un autre fichier"
+"change..." = "changer…"
+"Change folder..." = "Changer de dossier…"
+"Add a folder..." = "Ajouter un dossier…"
+"Go up to parent directory" = "Dossier parent"
+"New Folder" = "Nouveau dossier"
+"Create Folder" = "Créer le dossier"
+"Please enter the name for the folder" = "Nom du dossier :"
+"Couldn't create the folder!" = "Impossible de créer le dossier."
+"Home folder" = "Dossier personnel"
+"Desktop" = "Bureau"
+"Music" = "Musique"
+"Pictures" = "Images"
+"Hard Drive" = "Disque dur"
+"CD/DVD drive" = "Lecteur CD/DVD"
 )table";
 
         // « 512 samples (10.7 ms) », écrit par le dialogue sans TRANS().
