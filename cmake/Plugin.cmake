@@ -1,6 +1,7 @@
 # Le plug-in et sa bibliothèque « Ondrise » (coquille, fenêtre, thème) : les modules JUCE de
 # l'interface et des formats y sont compilés une seule fois ; les formats, les tests, les bancs
 # d'essai et les outils la lient.
+set(ONDRISE_URI_LV2 "urn:brimela:ondrise")
 juce_add_plugin(Ondrise
     PRODUCT_NAME "Ondrise"
     COMPANY_NAME "Brimela"
@@ -8,7 +9,7 @@ juce_add_plugin(Ondrise
     PLUGIN_MANUFACTURER_CODE Brml
     PLUGIN_CODE Ondr
     FORMATS ${ONDRISE_FORMATS}
-    LV2URI "urn:brimela:ondrise"
+    LV2URI "${ONDRISE_URI_LV2}"
     VST3_CATEGORIES Fx "Pitch Shift" Modulation
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
@@ -20,7 +21,8 @@ juce_add_plugin(Ondrise
 file(GLOB ONDRISE_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/source/shell/*.cpp ${CMAKE_SOURCE_DIR}/source/shell/*.h
     ${CMAKE_SOURCE_DIR}/source/editor/*.cpp ${CMAKE_SOURCE_DIR}/source/editor/*.h
-    ${CMAKE_SOURCE_DIR}/source/theme/*.cpp ${CMAKE_SOURCE_DIR}/source/theme/*.h)
+    ${CMAKE_SOURCE_DIR}/source/theme/*.cpp ${CMAKE_SOURCE_DIR}/source/theme/*.h
+    ${CMAKE_SOURCE_DIR}/source/autonome/*.cpp ${CMAKE_SOURCE_DIR}/source/autonome/*.h)
 target_sources(Ondrise PRIVATE ${ONDRISE_SOURCES})
 target_include_directories(Ondrise PUBLIC ${CMAKE_SOURCE_DIR}/source)
 
@@ -40,5 +42,11 @@ target_compile_definitions(Ondrise INTERFACE
 # Le JUCE de Debian remplace l'URI LV2 par le nom du produit (une URI relative) avant de lire
 # JuceLV2Defines.h : on la donne au compilateur.
 if(TARGET Ondrise_LV2)
-    target_compile_definitions(Ondrise_LV2 PRIVATE JucePlugin_LV2URI="urn:brimela:ondrise")
+    target_compile_definitions(Ondrise_LV2 PRIVATE JucePlugin_LV2URI="${ONDRISE_URI_LV2}")
+endif()
+
+# L'application autonome est la nôtre (source/autonome/Application.cpp, dans la bibliothèque : seul
+# l'exécutable autonome la demande) : celle de JUCE, en français.
+if(TARGET Ondrise_Standalone)
+    target_compile_definitions(Ondrise_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 endif()

@@ -14,9 +14,16 @@ echo "bibliothèques : $prefixe ($((SECONDS - debut)) s)" >&2
 
 juce_dir=$(dirname "$(dpkg -L juce-modules-source | grep -m1 '/JUCEConfig.cmake$')")
 journal=build-windows.log
+# Comme scripts/construire.sh : l'environnement, sinon la configuration en place, sinon ON.
+werror=()
+if [ -n "${ONDRISE_WERROR:-}" ]; then
+    werror=(-DONDRISE_WERROR="$ONDRISE_WERROR")
+elif [ ! -f build-windows/CMakeCache.txt ]; then
+    werror=(-DONDRISE_WERROR=ON)
+fi
 cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/Mingw64.cmake" -DONDRISE_PREFIXE_WINDOWS="$prefixe" \
-      -DJUCE_DIR="$juce_dir" -DONDRISE_BENCH=OFF -DONDRISE_WERROR="${ONDRISE_WERROR:-OFF}" > "$journal" 2>&1 || { cat "$journal"; exit 1; }
+      -DJUCE_DIR="$juce_dir" -DONDRISE_BENCH=OFF "${werror[@]}" > "$journal" 2>&1 || { cat "$journal"; exit 1; }
 
 # La découverte des tests lance les exécutables sous Wine.
 source scripts/wine.sh

@@ -17,6 +17,9 @@ paquets=(
     # Windows : compilation croisée (threads posix pour std::thread), Wine pour les tests.
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev
     wine64 wine
+    # Paquets : .deb (pages de manuel, vérification, hôte LV2 en ligne de commande, lilv pour les
+    # tests des préréglages LV2), installeur Windows et archive portable.
+    help2man lintian lilv-utils liblilv-dev fakeroot nsis zip unzip
 )
 
 sudo_si_besoin=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installe, construit et lance tous les tests (les tests d'interface sous Xvfb), puis les refait
 # sous AddressSanitizer/UndefinedBehaviorSanitizer et, pour le réseau et les fils concurrents, sous
-# ThreadSanitizer ; enfin la partie Windows : compilation croisée, et ses tests sous Wine.
+# ThreadSanitizer ; puis le paquet Debian (installé, essayé, retiré) ; enfin la partie Windows :
+# compilation croisée, ses tests sous Wine, l'installeur et l'archive portable.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
@@ -36,5 +37,13 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 lan
 construire_avec build-tsan thread tests_network tests_concurrence
 TSAN_OPTIONS=halt_on_error=1 lancer_ctest build-tsan -L "network|concurrence"
 
+# Le paquet Debian, construit puis installé, essayé et retiré.
+bash scripts/paquets.sh deb
+bash scripts/tests-paquets.sh deb
+
 bash scripts/construire-windows.sh
 bash scripts/tests-windows.sh
+
+# L'installeur Windows et l'archive portable, essayés sous Wine.
+bash scripts/paquets.sh windows
+bash scripts/tests-paquets.sh windows

@@ -83,7 +83,7 @@ TEST (Membre, SeConnecteApresTroisRefusSansPause)
     EXPECT_EQ (c.premiere()->id, p.membreReseau().identifiant());
     EXPECT_EQ (c.premiere()->plugin, "Ondrise");
     EXPECT_EQ (c.premiere()->role, "plugin");
-    EXPECT_EQ (c.premiere()->version, "1.0.0");
+    EXPECT_EQ (c.premiere()->version, JucePlugin_VersionString) << "la version du fichier VERSION";
     EXPECT_EQ (c.premiere()->parametres.size(), 17);
 }
 

@@ -7,12 +7,19 @@
 #include <functional>
 #include <memory>
 
-// Le module VST3 construit, chargé comme un hôte le charge (le format de JUCE).
+// Le module VST3 construit, ou celui qu'un paquet a installé (ONDRISE_VST3 dans l'environnement).
+inline juce::String cheminVst3()
+{
+    const auto installe = juce::SystemStats::getEnvironmentVariable ("ONDRISE_VST3", {});
+    return installe.isNotEmpty() ? installe : juce::String (ONDRISE_VST3);
+}
+
+// Le module VST3, chargé comme un hôte le charge (le format de JUCE).
 inline std::unique_ptr<juce::AudioPluginInstance> chargerVst3 (double sampleRate = 44100.0, int bloc = 512)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, ONDRISE_VST3);
+    format.findAllTypesForFile (types, cheminVst3());
     if (types.size() != 1)
         return nullptr;
     juce::String erreur;

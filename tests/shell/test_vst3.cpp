@@ -14,11 +14,11 @@ TEST (HoteVst3, ChargeLeModuleConstruit)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, ONDRISE_VST3);
+    format.findAllTypesForFile (types, cheminVst3());
     ASSERT_EQ (types.size(), 1);
     EXPECT_EQ (types[0]->name, "Ondrise");
     EXPECT_EQ (types[0]->manufacturerName, "Brimela");
-    EXPECT_EQ (types[0]->version, "1.0.0");
+    EXPECT_EQ (types[0]->version, JucePlugin_VersionString) << "la version du fichier VERSION";
     EXPECT_FALSE (types[0]->isInstrument);
     EXPECT_TRUE (types[0]->category.contains ("Pitch Shift")) << types[0]->category;
     EXPECT_TRUE (types[0]->category.contains ("Modulation")) << types[0]->category;

@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# Installe les paquets de dist/ (scripts/paquets.sh) comme un utilisateur, vérifie ce qu'ils posent et
+# ce qui marche une fois installé, puis les retire et vérifie qu'il ne reste rien.
+#   deb      apt-get install ./dist/ondrise_VERSION_amd64.deb, outils depuis /usr/bin, lv2ls et
+#            lv2info, l'hôte VST3 des tests sur /usr/lib/vst3/Ondrise.vst3, les préréglages VST3 et
+#            LV2 installés (ceux-ci par lilv), puis apt-get remove --purge
+#   windows  l'installeur sous Wine, en silence (/S) : fichiers et registre, le VST3 installé dans
+#            l'hôte VST3 des tests, ondrise-render.exe du dossier d'installation, puis la
+#            désinstallation silencieuse ; et l'archive portable
+# Usage : scripts/tests-paquets.sh [deb] [windows]   (sans argument : les deux)
+set -euo pipefail
+racine="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$racine"
+
+version=$(head -n 1 VERSION)
+travail=$(mktemp -d)
+trap 'rm -rf "$travail"' EXIT
+
+sudo_si_besoin=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_si_besoin=(sudo)
+fi
+
+chrono() {
+    local nom="$1"; shift
+    local debut=$SECONDS
+    "$@"
+    echo "durée $nom : $((SECONDS - debut)) s"
+}
+
+echec() {
+    echo "erreur : $*" >&2
+    return 1
+}
+
+voix() {
+    espeak-ng -v fr -s 135 -w "$1" "Bonjour ! Je suis Ondrise. Ma voix change de note, de timbre et de caractère."
+}
+
+# Les fichiers que le système connaît, hors journaux et caches régénérés.
+instantane_linux() {
+    find /usr /etc /opt /var/lib/dpkg/info -xdev 2>/dev/null | sort
+}
+
+tests_deb() {
+    local paquet="dist/ondrise_${version}_amd64.deb"
+    [ -f "$paquet" ] || echec "$paquet absent (bash scripts/paquets.sh deb)"
+    ! dpkg-query -W -f='${Status}' ondrise 2>/dev/null | grep -q "install ok" || echec "ondrise est déjà installé"
+
+    instantane_linux > "$travail/avant.txt"
+    DEBIAN_FRONTEND=noninteractive "${sudo_si_besoin[@]}" apt-get install -y -qq --no-install-recommends "./$paquet" > "$travail/apt.log" 2>&1 \
+        || { cat "$travail/apt.log"; echec "apt-get install"; }
+
+    [ "$(command -v ondrise-render)" = /usr/bin/ondrise-render ] || echec "ondrise-render n'est pas dans /usr/bin"
+    [ "$(/usr/bin/ondrise-render --list-params | grep -c .)" -ge 17 ] || echec "ondrise-render --list-params"
+    for f in /usr/bin/ondrise /usr/bin/ondrise-chef /usr/share/man/man1/ondrise-render.1.gz /usr/share/man/man1/ondrise-chef.1.gz \
+             /usr/share/applications/ondrise.desktop /usr/share/icons/hicolor/256x256/apps/ondrise.png; do
+        [ -f "$f" ] || echec "$f absent"
+    done
+    echo "outils : /usr/bin/ondrise-render --list-params, ondrise, ondrise-chef, pages de manuel, .desktop et icône"
+
+    # Un rendu depuis /usr/bin donne les mêmes octets que celui de la construction.
+    voix "$travail/voix.wav"
+    /usr/bin/ondrise-render "$travail/voix.wav" -o "$travail/installe.wav" --character geant
+    build/bin/ondrise-render "$travail/voix.wav" -o "$travail/construit.wav" --character geant
+    cmp -s "$travail/installe.wav" "$travail/construit.wav" || echec "le rendu de /usr/bin diffère de celui de build/"
+    echo "rendu : /usr/bin/ondrise-render --character geant, identique à celui de la construction"
+
+    env -u LV2_PATH lv2ls | grep -qx "urn:brimela:ondrise" || echec "lv2ls ne liste pas urn:brimela:ondrise"
+    local presets nom
+    presets=$(env -u LV2_PATH lv2info urn:brimela:ondrise | sed -n '/^\tPresets:/,/^$/p' | sed 1d | sed 's/^[[:space:]]*//' | sed '/^$/d' | sort)
+    [ "$(printf '%s\n' "$presets" | grep -c .)" -eq 12 ] || { printf '%s\n' "$presets"; echec "lv2info : 12 préréglages attendus"; }
+    while IFS=$'\t' read -r _ nom _; do
+        printf '%s\n' "$presets" | grep -qxF "$nom" || echec "préréglage LV2 « $nom » absent"
+    done < <(build/bin/ondrise-render --list-characters)
+    echo "LV2 : lv2ls liste urn:brimela:ondrise, lv2info ses douze personnages"
+
+    ONDRISE_VST3=/usr/lib/vst3/Ondrise.vst3 ONDRISE_PREREGLAGES_VST3=/usr/share/vst3/presets/Brimela/Ondrise \
+    ONDRISE_LV2=/usr/lib/lv2/Ondrise.lv2 \
+        xvfb-run -a build/tests/tests_shell --gtest_filter='HoteVst3.*:Prereglages*' > "$travail/vst3.log" 2>&1 \
+        || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 sur les modules installés"; }
+    grep -q "PASSED.*7 tests" "$travail/vst3.log" || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 : sept tests attendus"; }
+    echo "VST3 : l'hôte des tests charge /usr/lib/vst3/Ondrise.vst3 et traite le son ; préréglages VST3 et LV2 installés (lilv) = personnages"
+
+    DEBIAN_FRONTEND=noninteractive "${sudo_si_besoin[@]}" apt-get remove --purge -y -qq ondrise > "$travail/apt.log" 2>&1 \
+        || { cat "$travail/apt.log"; echec "apt-get remove --purge"; }
+    instantane_linux > "$travail/apres.txt"
+    if ! diff "$travail/avant.txt" "$travail/apres.txt" > "$travail/diff.txt"; then
+        cat "$travail/diff.txt"
+        echec "apt-get remove --purge n'a pas tout retiré (ou a retiré autre chose)"
+    fi
+    echo "retrait : apt-get remove --purge laisse /usr, /etc, /opt et la base de dpkg comme avant"
+}
+
+# Le lecteur C: du préfixe et le registre (machine et utilisateur), pour comparer avant et après ;
+# hors dossiers temporaires, où le désinstalleur laisse sa propre copie (~nsu*.tmp) que Windows
+# efface au redémarrage.
+instantane_wine() {
+    local dossier="$1"
+    mkdir -p "$dossier"
+    (cd "$WINEPREFIX/drive_c" && find . -path './users/*/Temp' -prune -o -path './windows/temp' -prune -o -print | sort) > "$dossier/fichiers.txt"
+    local r
+    for r in HKEY_LOCAL_MACHINE HKEY_CURRENT_USER; do
+        wine regedit /E "$dossier/$r.reg" "$r\\Software" < /dev/null
+        # Sans les réglages de Wine lui-même (Software\Wine), qu'il réécrit quand un programme ouvre
+        # une fenêtre.
+        iconv -f UTF-16 -t UTF-8 "$dossier/$r.reg" \
+            | awk '/^\[/ { hors = index($0, "\\Software\\Wine") > 0 } ! hors' > "$dossier/$r.txt"
+    done
+}
+
+cle_desinstallation='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Ondrise'
+
+attendre() {
+    local quoi="$1"; shift
+    local debut=$SECONDS
+    until "$@"; do
+        [ $((SECONDS - debut)) -lt 120 ] || echec "$quoi : jamais vu en 120 s"
+        sleep 0.5
+    done
+}
+
+desinstalle() {
+    [ ! -e "$WINEPREFIX/drive_c/Program Files/Ondrise" ] && ! wine reg query "$cle_desinstallation" > /dev/null 2>&1 < /dev/null
+}
+
+# La copie temporaire du désinstalleur (~nsu*.tmp\Un.exe) ne tourne plus.
+desinstalleur_termine() {
+    ! pgrep -f 'nsu[^ ]*\.tmp' > /dev/null
+}
+
+tests_windows() {
+    local installeur="dist/Ondrise-${version}-win64-setup.exe" archive="dist/Ondrise-${version}-win64.zip"
+    [ -f "$installeur" ] && [ -f "$archive" ] || echec "$installeur ou $archive absent (bash scripts/paquets.sh windows)"
+
+    # Un préfixe Wine neuf, à part : celui des tests n'est jamais touché. Sans winemenubuilder, Wine
+    # ne recopie pas le raccourci du menu Démarrer dans les menus de la machine Linux.
+    export ONDRISE_WINEPREFIX="$travail/wine"
+    source scripts/wine.sh
+    export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+    trap 'fermer_wine; rm -rf "$travail"' EXIT
+    ouvrir_wine
+    local c="$WINEPREFIX/drive_c"
+    local programmes="$c/Program Files/Ondrise" communs="$c/Program Files/Common Files"
+
+    instantane_wine "$travail/avant"
+    wine "$installeur" /S < /dev/null || echec "l'installation silencieuse a échoué"
+
+    local f
+    for f in "$programmes/Ondrise.exe" "$programmes/ondrise-render.exe" "$programmes/Licence.txt" "$programmes/Desinstaller.exe" \
+             "$communs/VST3/Ondrise.vst3/Contents/x86_64-win/Ondrise.vst3" \
+             "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Ondrise.lnk"; do
+        [ -f "$f" ] || echec "${f#"$c/"} absent après l'installation"
+    done
+    [ "$(find "$communs/VST3 Presets/Brimela/Ondrise" -name '*.vstpreset' | wc -l)" -eq 12 ] || echec "12 préréglages VST3 attendus"
+    wine reg query "$cle_desinstallation" /v DisplayVersion < /dev/null | grep -q "$version" || echec "clé de désinstallation absente"
+    echo "installation silencieuse : Program Files\\Ondrise, Common Files\\VST3\\Ondrise.vst3, douze .vstpreset, menu Démarrer, clé de désinstallation ($version)"
+
+    # Le module installé dans l'hôte VST3 des tests (chargement, latence, son), et ses préréglages.
+    ONDRISE_VST3='C:\Program Files\Common Files\VST3\Ondrise.vst3\Contents\x86_64-win\Ondrise.vst3' \
+    ONDRISE_PREREGLAGES_VST3='C:\Program Files\Common Files\VST3 Presets\Brimela\Ondrise' \
+        wine build-windows/tests/tests_shell.exe --gtest_filter='HoteVst3.*:Prereglages.*' < /dev/null > "$travail/vst3.log" 2>&1 \
+        || { cat "$travail/vst3.log"; echec "hôte VST3 sur le module installé"; }
+    grep -q "PASSED.*6 tests" "$travail/vst3.log" || { cat "$travail/vst3.log"; echec "hôte VST3 : six tests attendus"; }
+    echo "VST3 : l'hôte des tests charge le module installé, traite le son ; les préréglages installés donnent les personnages"
+
+    voix "$travail/voix.wav"
+    wine "C:\\Program Files\\Ondrise\\ondrise-render.exe" "$travail/voix.wav" -o "$travail/installe.wav" --character robot < /dev/null
+    wine build-windows/bin/ondrise-render.exe "$travail/voix.wav" -o "$travail/construit.wav" --character robot < /dev/null
+    cmp -s "$travail/installe.wav" "$travail/construit.wav" || echec "le rendu du dossier d'installation diffère de celui de build-windows/"
+    echo "rendu : ondrise-render.exe du dossier d'installation, identique à celui de la construction"
+
+    # L'archive portable porte les mêmes fichiers que l'installeur.
+    mkdir "$travail/zip"
+    unzip -q "$archive" -d "$travail/zip"
+    local base="$travail/zip/Ondrise-$version-win64" n=0
+    while IFS= read -r f; do
+        local installe
+        case "$f" in
+            ./VST3/*|"./VST3 Presets/"*) installe="$communs/${f#./}" ;;
+            ./LISEZMOI.txt) continue ;;
+            *) installe="$programmes/${f#./}" ;;
+        esac
+        cmp -s "$base/$f" "$installe" || echec "archive : ${f#./} diffère de l'installé"
+        n=$((n + 1))
+    done < <(cd "$base" && find . -type f)
+    echo "archive portable : les $n mêmes fichiers que l'installeur"
+
+    wine "C:\\Program Files\\Ondrise\\Desinstaller.exe" /S < /dev/null
+    # Le désinstalleur se recopie dans le dossier temporaire, s'y relance et rend la main tout de suite.
+    attendre "désinstallation" desinstalle
+    attendre "fin du désinstalleur" desinstalleur_termine
+    instantane_wine "$travail/apres"
+    local ecart=""
+    diff "$travail/avant/fichiers.txt" "$travail/apres/fichiers.txt" || ecart=oui
+    for r in HKEY_LOCAL_MACHINE HKEY_CURRENT_USER; do
+        diff "$travail/avant/$r.txt" "$travail/apres/$r.txt" || ecart=oui
+    done
+    [ -z "$ecart" ] || echec "la désinstallation n'a pas rendu le lecteur C: et le registre comme avant"
+    echo "désinstallation silencieuse : fichiers et registre comme avant l'installation"
+}
+
+parties=("$@")
+[ ${#parties[@]} -gt 0 ] || parties=(deb windows)
+# Sous Wine, JUCE reçoit ses messages par une fenêtre cachée qu'il ne crée pas sans serveur X.
+if [[ " ${parties[*]} " == *" windows "* ]] && [ -z "${ONDRISE_XVFB_WINDOWS:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" env ONDRISE_XVFB_WINDOWS=1 bash "$0" "${parties[@]}"
+fi
+for partie in "${parties[@]}"; do
+    case "$partie" in
+        deb)     chrono "paquet Debian installé" tests_deb ;;
+        windows) chrono "installeur Windows sous Wine" tests_windows ;;
+        *) echo "erreur : partie inconnue « $partie » (deb, windows)" >&2; exit 2 ;;
+    esac
+done
