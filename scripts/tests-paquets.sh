@@ -33,6 +33,15 @@ echec() {
     return 1
 }
 
+# Le journal d'un exécutable de tests : chaque suite nommée a tourné, et aucune épreuve n'a échoué.
+suites_passees() {
+    local journal="$1" suite; shift
+    grep -q '^\[  PASSED  \]' "$journal" && ! grep -q '^\[  FAILED  \]' "$journal" || return 1
+    for suite in "$@"; do
+        grep -Eq "^\[-+\] [0-9]+ tests? from $suite[[:space:]]*$" "$journal" || return 1
+    done
+}
+
 voix() {
     espeak-ng -v fr -s 135 -w "$1" "Bonjour ! Je suis Ondrise. Ma voix change de note, de timbre et de caractère."
 }
@@ -79,7 +88,8 @@ tests_deb() {
     ONDRISE_LV2=/usr/lib/lv2/Ondrise.lv2 \
         xvfb-run -a build/tests/tests_shell --gtest_filter='HoteVst3.*:Prereglages*' > "$travail/vst3.log" 2>&1 \
         || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 sur les modules installés"; }
-    grep -q "PASSED.*7 tests" "$travail/vst3.log" || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 : sept tests attendus"; }
+    suites_passees "$travail/vst3.log" HoteVst3 Prereglages PrereglagesLv2 \
+        || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 : les suites HoteVst3, Prereglages et PrereglagesLv2 attendues"; }
     echo "VST3 : l'hôte des tests charge /usr/lib/vst3/Ondrise.vst3 et traite le son ; préréglages VST3 et LV2 installés (lilv) = personnages"
 
     DEBIAN_FRONTEND=noninteractive "${sudo_si_besoin[@]}" apt-get remove --purge -y -qq ondrise > "$travail/apt.log" 2>&1 \
@@ -161,7 +171,8 @@ tests_windows() {
     ONDRISE_PREREGLAGES_VST3='C:\Program Files\Common Files\VST3 Presets\Brimela\Ondrise' \
         wine build-windows/tests/tests_shell.exe --gtest_filter='HoteVst3.*:Prereglages.*' < /dev/null > "$travail/vst3.log" 2>&1 \
         || { cat "$travail/vst3.log"; echec "hôte VST3 sur le module installé"; }
-    grep -q "PASSED.*6 tests" "$travail/vst3.log" || { cat "$travail/vst3.log"; echec "hôte VST3 : six tests attendus"; }
+    suites_passees "$travail/vst3.log" HoteVst3 Prereglages \
+        || { cat "$travail/vst3.log"; echec "hôte VST3 : les suites HoteVst3 et Prereglages attendues"; }
     echo "VST3 : l'hôte des tests charge le module installé, traite le son ; les préréglages installés donnent les personnages"
 
     voix "$travail/voix.wav"
