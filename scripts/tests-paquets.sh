@@ -51,6 +51,10 @@ instantane_linux() {
     find /usr /etc /opt /var/lib/dpkg/info -xdev 2>/dev/null | sort
 }
 
+retirer_deb() {
+    DEBIAN_FRONTEND=noninteractive "${sudo_si_besoin[@]}" apt-get remove --purge -y -qq ondrise > "$travail/apt.log" 2>&1
+}
+
 tests_deb() {
     local paquet="dist/ondrise_${version}_amd64.deb"
     [ -f "$paquet" ] || echec "$paquet absent (bash scripts/paquets.sh deb)"
@@ -59,6 +63,9 @@ tests_deb() {
     instantane_linux > "$travail/avant.txt"
     DEBIAN_FRONTEND=noninteractive "${sudo_si_besoin[@]}" apt-get install -y -qq --no-install-recommends "./$paquet" > "$travail/apt.log" 2>&1 \
         || { cat "$travail/apt.log"; echec "apt-get install"; }
+    # Un essai qui échoue en route retire quand même ce qu'il a posé : l'essai suivant part d'un
+    # système propre.
+    trap 'retirer_deb; rm -rf "$travail"' EXIT
 
     [ "$(command -v ondrise-render)" = /usr/bin/ondrise-render ] || echec "ondrise-render n'est pas dans /usr/bin"
     [ "$(/usr/bin/ondrise-render --list-params | grep -c .)" -ge 17 ] || echec "ondrise-render --list-params"
@@ -92,8 +99,8 @@ tests_deb() {
         || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 : les suites HoteVst3, Prereglages et PrereglagesLv2 attendues"; }
     echo "VST3 : l'hôte des tests charge /usr/lib/vst3/Ondrise.vst3 et traite le son ; préréglages VST3 et LV2 installés (lilv) = personnages"
 
-    DEBIAN_FRONTEND=noninteractive "${sudo_si_besoin[@]}" apt-get remove --purge -y -qq ondrise > "$travail/apt.log" 2>&1 \
-        || { cat "$travail/apt.log"; echec "apt-get remove --purge"; }
+    retirer_deb || { cat "$travail/apt.log"; echec "apt-get remove --purge"; }
+    trap 'rm -rf "$travail"' EXIT
     instantane_linux > "$travail/apres.txt"
     if ! diff "$travail/avant.txt" "$travail/apres.txt" > "$travail/diff.txt"; then
         cat "$travail/diff.txt"
