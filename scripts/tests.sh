@@ -6,11 +6,12 @@
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
+source scripts/chrono.sh
 
-bash scripts/installer.sh
+etape "paquets Debian" bash scripts/installer.sh
 # Nos avertissements sont des erreurs.
 export ONDRISE_WERROR=ON
-bash scripts/construire.sh
+etape "construction Release" bash scripts/construire.sh
 
 export CCACHE_BASEDIR="$racine"
 
@@ -28,22 +29,25 @@ construire_avec() {
     cmake --build "$dossier" -j"$(nproc)" --target "$@" >> "$journal" 2>&1 || { tail -n 80 "$journal"; exit 1; }
 }
 
-lancer_ctest build
+etape "tests Release" lancer_ctest build
 
 cibles=$(cmake --build build --target help | sed -n 's/^\(tests_[a-z]*\):.*/\1/p')
-construire_avec build-asan address $cibles
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 lancer_ctest build-asan
+etape "construction ASan + UBSan" construire_avec build-asan address $cibles
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    etape "tests ASan + UBSan" lancer_ctest build-asan
 
-construire_avec build-tsan thread tests_network tests_concurrence
-TSAN_OPTIONS=halt_on_error=1 lancer_ctest build-tsan -L "network|concurrence"
+etape "construction TSan" construire_avec build-tsan thread tests_network tests_concurrence
+TSAN_OPTIONS=halt_on_error=1 etape "tests TSan" lancer_ctest build-tsan -L "network|concurrence"
 
 # Le paquet Debian, construit puis installé, essayé et retiré.
-bash scripts/paquets.sh deb
-bash scripts/tests-paquets.sh deb
+etape "paquet Debian" bash scripts/paquets.sh deb
+etape "paquet Debian essayé" bash scripts/tests-paquets.sh deb
 
-bash scripts/construire-windows.sh
-bash scripts/tests-windows.sh
+etape "construction Windows" bash scripts/construire-windows.sh
+etape "tests Windows" bash scripts/tests-windows.sh
 
 # L'installeur Windows et l'archive portable, essayés sous Wine.
-bash scripts/paquets.sh windows
-bash scripts/tests-paquets.sh windows
+etape "paquets Windows" bash scripts/paquets.sh windows
+etape "paquets Windows essayés" bash scripts/tests-paquets.sh windows
+
+bilan_etapes
