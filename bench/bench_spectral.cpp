@@ -5,7 +5,7 @@
 // Les deux côtés tournent sans dénormaux, comme dans processBlock et dans un hôte : sinon, les
 // filtres qui s'éteignent dans les silences de la voix se chronomètrent à des coûts jamais payés.
 #include "engine/MoteurVoix.h"
-#include "engine/Transformee.h"
+#include "engine/spectral/Transformee.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>

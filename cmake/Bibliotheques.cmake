@@ -3,7 +3,7 @@
 
 # Le moteur : le signal seul, sans interface ni réseau ; JUCE n'y paraît que derrière la partie
 # privée de la transformée, ses en-têtes n'en exposent rien.
-file(GLOB ONDRISE_SOURCES_MOTEUR CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/engine/*.cpp ${CMAKE_SOURCE_DIR}/source/engine/*.h)
+file(GLOB_RECURSE ONDRISE_SOURCES_MOTEUR CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/engine/*.cpp ${CMAKE_SOURCE_DIR}/source/engine/*.h)
 add_library(ondrise_moteur STATIC ${ONDRISE_SOURCES_MOTEUR})
 target_include_directories(ondrise_moteur PUBLIC ${CMAKE_SOURCE_DIR}/source)
 target_link_libraries(ondrise_moteur PRIVATE ondrise_juce_signal ${FFTW3F_THREADS} PkgConfig::FFTW3F)

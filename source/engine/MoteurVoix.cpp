@@ -23,7 +23,7 @@ void MoteurVoix::preparer (double sr, int numChannels)
     sequenceur.preparer (sampleRate);
     bande.preparer (sampleRate, nbCanaux);
     gate.preparer (chemin.latence());
-    anneau.preparer (sampleRate);
+    ringMod.preparer (sampleRate);
     texture.preparer (sampleRate, nbCanaux);
 
     lisse = {};
@@ -36,7 +36,7 @@ void MoteurVoix::reinitialiser() noexcept
     sequenceur.reinitialiser();
     bande.reinitialiser();
     gate.reinitialiser();
-    anneau.reinitialiser();
+    ringMod.reinitialiser();
     texture.reinitialiser();
     lisse = {};
 }
@@ -78,18 +78,18 @@ void MoteurVoix::traiter (float* const* canaux, int numChannels, int numSamples,
         lisse.approcher (cibles, a20);
         const auto gateRetarde = gate.traiter (pas, sequenceur.allume(), chemin.position());
 
-        float entree[canauxMax], apresBande[canauxMax], sec[canauxMax], avantAnneau[canauxMax], voix[canauxMax];
+        float entree[canauxMax], apresBande[canauxMax], sec[canauxMax], avantRing[canauxMax], voix[canauxMax];
         for (int c = 0; c < C; ++c)
             entree[c] = canaux[c][i];
 
         bande.traiter (pas, entree, apresBande, C);
-        chemin.traiter ({ lisse, cibles, pas, sequenceur, noteRobot, i }, entree, apresBande, sec, avantAnneau, C);
+        chemin.traiter ({ lisse, cibles, pas, sequenceur, noteRobot, i }, entree, apresBande, sec, avantRing, C);
 
-        const auto facteurAnneau = anneau.facteur (reglages.freqRing, lisse.ring);
+        const auto facteurRing = ringMod.facteur (reglages.freqRing, lisse.ring);
         for (int c = 0; c < C; ++c)
-            voix[c] = lisse.ring > seuilEtage ? avantAnneau[c] * facteurAnneau : avantAnneau[c];
+            voix[c] = lisse.ring > seuilEtage ? avantRing[c] * facteurRing : avantRing[c];
 
-        texture.traiter (i, lisse, avantAnneau, voix, C);
+        texture.traiter (i, lisse, avantRing, voix, C);
 
         for (int c = 0; c < C; ++c)
             canaux[c][i] = ((1.0f - lisse.mix) * sec[c] + voix[c] * gateRetarde * lisse.mix) * lisse.gain;

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Anneau.h"
-#include "Bande.h"
-#include "CheminSpectral.h"
-#include "Gate.h"
 #include "Lissage.h"
-#include "Motif.h"
 #include "Reglages.h"
-#include "Sequenceur.h"
-#include "Texture.h"
+#include "engine/sequence/Bande.h"
+#include "engine/sequence/Gate.h"
+#include "engine/sequence/Motif.h"
+#include "engine/sequence/Sequenceur.h"
+#include "engine/spectral/CheminSpectral.h"
+#include "engine/textures/RingMod.h"
+#include "engine/textures/Texture.h"
 
 #include <atomic>
 
@@ -54,7 +54,7 @@ private:
     Gate gate;
     Bande bande;
     CheminSpectral chemin;
-    Anneau anneau;
+    RingMod ringMod;
     Texture texture;
 
     ValeursLissees lisse;

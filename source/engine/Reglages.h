@@ -27,7 +27,7 @@ struct Reglages
 
 // Ce que le moteur accepte de chaque champ : il y ramène toute valeur (Bornes.h). Les plages de
 // l'hôte y tiennent (vérifié à la compilation par la coquille) ; la hauteur, la note du robot et la
-// fréquence de l'anneau vont au-delà, pour qu'un appel direct au moteur reste calculable.
+// fréquence du Ring Mod vont au-delà, pour qu'un appel direct au moteur reste calculable.
 struct BornesReglages
 {
     Reglages min, max;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Motif.h"
+#include "engine/sequence/Motif.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "Hote.h"
 #include "commun/Signaux.h"
-#include "engine/Bande.h"
+#include "engine/sequence/Bande.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Analyse.h"
 #include "commun/Signaux.h"
-#include "engine/Decaleur.h"
-#include "engine/Pi.h"
+#include "engine/spectral/Decaleur.h"
+#include "engine/maths/Pi.h"
 
 #include <gtest/gtest.h>
 

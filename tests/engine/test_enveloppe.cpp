@@ -1,5 +1,5 @@
-#include "engine/EstimateurEnveloppe.h"
-#include "engine/Pi.h"
+#include "engine/spectral/EstimateurEnveloppe.h"
+#include "engine/maths/Pi.h"
 
 #include <gtest/gtest.h>
 

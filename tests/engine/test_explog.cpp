@@ -1,4 +1,4 @@
-#include "engine/ExpLog.h"
+#include "engine/maths/ExpLog.h"
 
 #include <gtest/gtest.h>
 

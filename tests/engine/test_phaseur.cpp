@@ -1,5 +1,5 @@
-#include "engine/Phaseur.h"
-#include "engine/Pi.h"
+#include "engine/maths/Phaseur.h"
+#include "engine/maths/Pi.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,17 @@ namespace
     };
 }
 
-// Une minute d'échantillons à chaque vitesse du moteur (l'ondulation de sous l'eau, les bornes de
-// l'anneau, un changement de vitesse) : le sinus du phaseur contre celui de la phase exacte,
+// Une minute d'échantillons à chaque vitesse du moteur (l'ondulation de sous l'eau, les bornes du
+// Ring Mod, un changement de vitesse) : le sinus du phaseur contre celui de la phase exacte,
 // cumulée en précision étendue. L'écart reste loin sous l'ulp du flottant que le moteur en tire
 // (6e−8) : le module ramené à 1 à chaque pas ne laisse pas l'erreur grossir.
 TEST (Phaseur, SuitLeSinusExactSansDeriver)
 {
     const Cas cas[] = {
         { "ondulation, 0,8 Hz à 48 kHz", 0.8, 48000.0, 0.8 },
-        { "anneau, 20 Hz à 44,1 kHz", 20.0, 44100.0, 20.0 },
-        { "anneau, 5 kHz à 22,05 kHz", 5000.0, 22050.0, 5000.0 },
-        { "anneau, 90 puis 3000 Hz à 96 kHz", 90.0, 96000.0, 3000.0 },
+        { "Ring Mod, 20 Hz à 44,1 kHz", 20.0, 44100.0, 20.0 },
+        { "Ring Mod, 5 kHz à 22,05 kHz", 5000.0, 22050.0, 5000.0 },
+        { "Ring Mod, 90 puis 3000 Hz à 96 kHz", 90.0, 96000.0, 3000.0 },
     };
     for (const auto& c : cas)
     {

@@ -1,9 +1,9 @@
 #include "Analyse.h"
 #include "commun/CompteurAllocations.h"
 #include "commun/Signaux.h"
-#include "engine/Anneau.h"
+#include "engine/textures/RingMod.h"
 #include "engine/MoteurVoix.h"
-#include "engine/Pi.h"
+#include "engine/maths/Pi.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +90,8 @@ TEST (Robot, LaNoteDuPasTransposeLeRobot)
     EXPECT_NEAR (analyse::fondamental (y, debutPas3, 12000, frequence, 60.0, 160.0), 110.0, 1.0);
 }
 
-// Anneau à 100 % et 20 Hz sur une tension continue : √2 sin, 40 changements de signe par seconde.
-TEST (Anneau, TremoloA20Hz)
+// Ring Mod à 100 % et 20 Hz sur une tension continue : √2 sin, 40 changements de signe par seconde.
+TEST (RingMod, TremoloA20Hz)
 {
     MoteurVoix moteur;
     moteur.preparer (frequence, 1);
@@ -109,7 +109,7 @@ TEST (Anneau, TremoloA20Hz)
     EXPECT_NEAR (crete, 0.5f * std::sqrt (2.0f), 0.01f * 0.5f * std::sqrt (2.0f));
 }
 
-TEST (Anneau, AZeroLaVoixEstIntacte)
+TEST (RingMod, AZeroLaVoixEstIntacte)
 {
     MoteurVoix moteur;
     moteur.preparer (frequence, 1);
@@ -122,23 +122,23 @@ TEST (Anneau, AZeroLaVoixEstIntacte)
 }
 
 // Le facteur suit sa formule : (s r + 1 − r) / √(r²/2 + (1 − r)²), bornes de fréquence comprises.
-TEST (Anneau, FacteurSelonLaQuantite)
+TEST (RingMod, FacteurSelonLaQuantite)
 {
     struct Cas { float reglee, appliquee, quantite; };
     for (const auto cas : { Cas { 440.0f, 440.0f, 0.5f }, Cas { 440.0f, 440.0f, 1.0f }, Cas { 1.0f, 20.0f, 0.5f },
                             Cas { 1e6f, 5000.0f, 0.5f }, Cas { 300.0f, 300.0f, 0.0f } })
     {
-        Anneau anneau;
-        anneau.preparer (frequence);
+        RingMod ringMod;
+        ringMod.preparer (frequence);
         const auto r = (double) cas.quantite;
         for (int n = 1; n <= 4000; ++n)
         {
             const auto s = std::sin (2.0 * constantes::pi * cas.appliquee * n / frequence);
             const auto attendu = (s * r + (1.0 - r)) / std::sqrt (0.5 * r * r + (1.0 - r) * (1.0 - r));
-            ASSERT_NEAR (anneau.facteur (cas.reglee, cas.quantite), attendu, 1e-4) << cas.reglee << " Hz, n = " << n;
+            ASSERT_NEAR (ringMod.facteur (cas.reglee, cas.quantite), attendu, 1e-4) << cas.reglee << " Hz, n = " << n;
         }
     }
-    EXPECT_NEAR (Anneau::facteurPour (1.0f, 0.5f), 1.0f / 0.6124f, 1e-3f);
+    EXPECT_NEAR (RingMod::facteurPour (1.0f, 0.5f), 1.0f / 0.6124f, 1e-3f);
 }
 
 TEST (CheminSpectral, TraiterNAlloueRienRobotHauteurFormant)

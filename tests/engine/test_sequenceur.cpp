@@ -1,6 +1,6 @@
 #include "Hote.h"
 #include "commun/Signaux.h"
-#include "engine/Sequenceur.h"
+#include "engine/sequence/Sequenceur.h"
 
 #include <gtest/gtest.h>
 

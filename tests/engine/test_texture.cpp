@@ -1,7 +1,7 @@
 #include "Hote.h"
 #include "commun/CompteurAllocations.h"
 #include "commun/Signaux.h"
-#include "engine/Texture.h"
+#include "engine/textures/Texture.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

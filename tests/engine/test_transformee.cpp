@@ -1,4 +1,4 @@
-#include "engine/Transformee.h"
+#include "engine/spectral/Transformee.h"
 
 #include <gtest/gtest.h>
 

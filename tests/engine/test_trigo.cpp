@@ -1,5 +1,5 @@
-#include "engine/Pi.h"
-#include "engine/Trigo.h"
+#include "engine/maths/Pi.h"
+#include "engine/maths/Trigo.h"
 
 #include <gtest/gtest.h>
 

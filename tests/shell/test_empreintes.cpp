@@ -127,7 +127,7 @@ namespace
             { "deux-octaves-bas", nullptr, { { "pitch", -24 } }, nullptr },
             { "deux-octaves-haut", nullptr, { { "pitch", 24 } }, nullptr },
             { "robot-seul", nullptr, { { "robot", 100 } }, nullptr },
-            { "anneau", nullptr, { { "ring", 100 }, { "freqRing", 90 } }, nullptr },
+            { "ring-mod", nullptr, { { "ring", 100 }, { "freqRing", 90 } }, nullptr },
             { "noye-ecrase", nullptr, { { "eau", 85 }, { "crush", 45 }, { "drive", 20 } }, nullptr },
             { "moitie-seche", nullptr, { { "mix", 50 }, { "sortie", -3 } }, nullptr },
             { "sequence-ternaire", nullptr,

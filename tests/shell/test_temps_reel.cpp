@@ -1,7 +1,7 @@
 #include "commun/CompteurAllocations.h"
 #include "commun/CompteurVerrous.h"
 #include "commun/Signaux.h"
-#include "engine/Transformee.h"
+#include "engine/spectral/Transformee.h"
 #include "shell/OndriseProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Comparaison.h"
 
-#include "engine/Pi.h"
+#include "engine/maths/Pi.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,6 +1,6 @@
 #include "Crush.h"
 
-#include "Lissage.h"
+#include "engine/Lissage.h"
 
 #include <algorithm>
 #include <cmath>

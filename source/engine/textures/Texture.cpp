@@ -1,6 +1,6 @@
 #include "Texture.h"
 
-#include "ExpLog.h"
+#include "engine/maths/ExpLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,14 +47,14 @@ void Texture::reinitialiser() noexcept
     compensation.reinitialiser();
 }
 
-void Texture::traiter (int i, const ValeursLissees& v, const float* avantAnneau, float* voix, int numChannels) noexcept
+void Texture::traiter (int i, const ValeursLissees& v, const float* avantRing, float* voix, int numChannels) noexcept
 {
-    // L'anneau compte aussi : son changement de niveau est compensé avec le reste.
+    // Le Ring Mod compte aussi : son changement de niveau est compensé avec le reste.
     const auto poids = std::min (4.0f * std::max ({ v.ring, v.drive, v.crush, v.eau }), 1.0f);
 
     auto puissanceAvant = 0.0;
     for (int c = 0; c < numChannels; ++c)
-        puissanceAvant += (double) avantAnneau[c] * avantAnneau[c];
+        puissanceAvant += (double) avantRing[c] * avantRing[c];
     if (v.drive > seuilEtage)
         saturer (voix, numChannels, v.drive);
 

@@ -1,7 +1,7 @@
 #include "EstimateurEnveloppe.h"
 
-#include "ExpLog.h"
-#include "Pi.h"
+#include "engine/maths/ExpLog.h"
+#include "engine/maths/Pi.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

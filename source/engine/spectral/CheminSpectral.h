@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Canal.h"
+#include "CanalSpectral.h"
 #include "Decaleur.h"
-#include "Lissage.h"
 #include "Porteuse.h"
-#include "Sequenceur.h"
+#include "engine/Lissage.h"
+#include "engine/sequence/Sequenceur.h"
 
 #include <vector>
 

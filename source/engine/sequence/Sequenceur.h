@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Motif.h"
-#include "Reglages.h"
+#include "engine/Reglages.h"
 
 // Le pas joué à un échantillon.
 struct EtatPas

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TamponAligne.h"
 #include "Transformee.h"
+#include "engine/maths/TamponAligne.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "Gate.h"
 
-#include "Bornes.h"
+#include "engine/Bornes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Sequenceur.h"
 
-#include "Bornes.h"
+#include "engine/Bornes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "SousLEau.h"
 
-#include "Lissage.h"
-#include "Pi.h"
+#include "engine/Lissage.h"
+#include "engine/maths/Pi.h"
 
 #include <algorithm>
 #include <cmath>

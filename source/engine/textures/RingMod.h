@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Phaseur.h"
+#include "engine/maths/Phaseur.h"
 
-// Modulateur en anneau : un sinus mêlé à une constante, normalisé en valeur efficace.
-class Anneau
+// Ring Mod (modulation en anneau) : un sinus mêlé à une constante, normalisé en valeur efficace.
+class RingMod
 {
 public:
     void preparer (double sampleRate) noexcept;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Phaseur.h"
+#include "engine/maths/Phaseur.h"
 
 #include <cstdint>
 #include <vector>

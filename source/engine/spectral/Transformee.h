@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TamponAligne.h"
+#include "engine/maths/TamponAligne.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 #include "Compensation.h"
 #include "Crush.h"
-#include "Lissage.h"
 #include "SousLEau.h"
+#include "engine/Lissage.h"
 
 // Drive, bitcrush, sous l'eau et la compensation de niveau qui les suit.
 class Texture
@@ -13,9 +13,9 @@ public:
 
     void reinitialiser() noexcept;
 
-    // Un échantillon de chaque canal (i : index dans le bloc). avantAnneau : la voix à la sortie
-    // du fondu d'engagement ; voix : après l'anneau, transformée sur place.
-    void traiter (int i, const ValeursLissees& v, const float* avantAnneau, float* voix, int numChannels) noexcept;
+    // Un échantillon de chaque canal (i : index dans le bloc). avantRing : la voix à la sortie
+    // du fondu d'engagement ; voix : après le Ring Mod, transformée sur place.
+    void traiter (int i, const ValeursLissees& v, const float* avantRing, float* voix, int numChannels) noexcept;
 
     float gainCompensation() const noexcept { return compensation.gain(); }
 

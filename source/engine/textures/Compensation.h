@@ -7,7 +7,7 @@ public:
     void preparer (double sampleRate) noexcept;
     void reinitialiser() noexcept;
 
-    // Puissances de l'échantillon, sommées sur les canaux : avant l'anneau et après sous l'eau.
+    // Puissances de l'échantillon, sommées sur les canaux : avant le Ring Mod et après sous l'eau.
     // Ne fait rien quand le poids est nul : l'état reste figé.
     void mettreAJour (double puissanceAvant, double puissanceApres, float poids) noexcept;
 

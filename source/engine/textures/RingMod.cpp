@@ -1,12 +1,12 @@
-#include "Anneau.h"
+#include "RingMod.h"
 
-#include "Bornes.h"
-#include "Lissage.h"
-#include "Pi.h"
+#include "engine/Bornes.h"
+#include "engine/Lissage.h"
+#include "engine/maths/Pi.h"
 
 #include <cmath>
 
-void Anneau::preparer (double sr) noexcept
+void RingMod::preparer (double sr) noexcept
 {
     sampleRate = sr;
     reinitialiser();
@@ -14,13 +14,13 @@ void Anneau::preparer (double sr) noexcept
 
 // Divisé par la valeur efficace du modulant s r + (1 − r) : une voix sans rapport avec le
 // sinus garde son niveau à tous les réglages.
-float Anneau::facteurPour (float sinus, float r) noexcept
+float RingMod::facteurPour (float sinus, float r) noexcept
 {
     const auto reste = 1.0f - r;
     return (sinus * r + reste) / std::sqrt (0.5f * r * r + reste * reste);
 }
 
-float Anneau::facteur (float freqRing, float quantite) noexcept
+float RingMod::facteur (float freqRing, float quantite) noexcept
 {
     const auto f = borner (freqRing, bornesReglages.min.freqRing, bornesReglages.max.freqRing);
     sinus.regler (constantes::deuxPi * (double) f / sampleRate);

@@ -1,6 +1,6 @@
 #include "Robot.h"
 
-#include "ExpLog.h"
+#include "engine/maths/ExpLog.h"
 
 #include <cmath>
 

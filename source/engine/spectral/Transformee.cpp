@@ -1,6 +1,6 @@
 #include "Transformee.h"
 
-#include "Pi.h"
+#include "engine/maths/Pi.h"
 
 #include <juce_dsp/juce_dsp.h>
 

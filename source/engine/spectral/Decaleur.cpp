@@ -1,9 +1,9 @@
 #include "Decaleur.h"
 
-#include "ExpLog.h"
-#include "Lissage.h"
-#include "Pi.h"
-#include "Trigo.h"
+#include "engine/Lissage.h"
+#include "engine/maths/ExpLog.h"
+#include "engine/maths/Pi.h"
+#include "engine/maths/Trigo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Canal.h"
+#include "CanalSpectral.h"
 #include "DecisionsSpectrales.h"
 #include "EstimateurEnveloppe.h"
 #include "Robot.h"
-#include "TamponAligne.h"
 #include "Transformee.h"
+#include "engine/maths/TamponAligne.h"
 
 #include <vector>
 
