@@ -6,6 +6,7 @@
 // filtres qui s'éteignent dans les silences de la voix se chronomètrent à des coûts jamais payés.
 #include "engine/MoteurVoix.h"
 #include "engine/spectral/Transformee.h"
+#include "TransformeeJuce.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -192,10 +193,10 @@ namespace
         return nanosecondes;
     }
 
-    void paireDeTransformees (benchmark::State& etat, Transformee::Realisation realisation)
+    void paireDeTransformees (benchmark::State& etat, Transformee::Fabrique fabrique)
     {
         Transformee fft;
-        fft.preparer (11, realisation);
+        fft.preparer (11, fabrique);
         TamponAligne signal, spectre;
         signal.allouer (2048);
         spectre.allouer (2048 + 2);
@@ -213,15 +214,15 @@ namespace
         }
         const auto ns = 1e9 * (cpuProcessus() - debut) / (double) etat.iterations();
         etat.counters["ns_par_paire"] = ns;
-        if (realisation == Transformee::Realisation::juce)
+        if (fabrique != nullptr)
             referenceJuce() = ns;
         else if (referenceJuce() > 0.0)
             etat.counters["rapport_JUCE"] = ns / referenceJuce();
     }
 }
 
-BENCHMARK_CAPTURE (paireDeTransformees, juce, Transformee::Realisation::juce);
-BENCHMARK_CAPTURE (paireDeTransformees, fftw, Transformee::Realisation::fftw);
+BENCHMARK_CAPTURE (paireDeTransformees, juce, transformeeJuce);
+BENCHMARK_CAPTURE (paireDeTransformees, fftw, Transformee::Fabrique {});
 
 BENCHMARK_CAPTURE (rubberBand, R2_plus7_formants, RubberBand::RubberBandStretcher::OptionEngineFaster)
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();

@@ -1,12 +1,11 @@
 # Une bibliothèque par dossier de source/, du bas vers le haut ; le plug-in (coquille, fenêtre,
 # thème) est dans Plugin.cmake.
 
-# Le moteur : le signal seul, sans interface ni réseau ; JUCE n'y paraît que derrière la partie
-# privée de la transformée, ses en-têtes n'en exposent rien.
+# Le moteur : le signal seul, sans JUCE ; il ne lie que FFTW.
 file(GLOB_RECURSE ONDRISE_SOURCES_MOTEUR CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/engine/*.cpp ${CMAKE_SOURCE_DIR}/source/engine/*.h)
 add_library(ondrise_moteur STATIC ${ONDRISE_SOURCES_MOTEUR})
 target_include_directories(ondrise_moteur PUBLIC ${CMAKE_SOURCE_DIR}/source)
-target_link_libraries(ondrise_moteur PRIVATE ondrise_juce_signal ${FFTW3F_THREADS} PkgConfig::FFTW3F)
+target_link_libraries(ondrise_moteur PRIVATE ${FFTW3F_THREADS} PkgConfig::FFTW3F)
 ondrise_avertissements(ondrise_moteur)
 # Sans errno à tenir ni exceptions flottantes à préserver (le moteur n'en arme aucune), les racines
 # carrées et les choix entre flottants des boucles par case se vectorisent. Les valeurs calculées ne

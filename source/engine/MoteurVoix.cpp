@@ -83,7 +83,9 @@ void MoteurVoix::traiter (float* const* canaux, int numChannels, int numSamples,
             entree[c] = canaux[c][i];
 
         bande.traiter (pas, entree, apresBande, C);
-        chemin.traiter ({ lisse, cibles, pas, sequenceur, noteRobot, i }, entree, apresBande, sec, avantRing, C);
+        chemin.traiter ({ lisse, cibles, pas.note, sequenceur.motifAvecNotes(), noteRobot }, entree, apresBande, sec, avantRing, C);
+        if (chemin.trameDue())
+            chemin.traiterTrame ((float) sequenceur.noteAuCentreTrame (i, chemin.latence()), lisse, noteRobot, C);
 
         const auto facteurRing = ringMod.facteur (reglages.freqRing, lisse.ring);
         for (int c = 0; c < C; ++c)

@@ -12,17 +12,11 @@ CompteurVerrous::CompteurVerrous() noexcept : depart (verrous) { ++actifs; }
 CompteurVerrous::~CompteurVerrous() { --actifs; }
 size_t CompteurVerrous::nombre() const noexcept { return verrous - depart; }
 
-// juce::SpinLock::enter, appelé hors de juce_core, passe ici (option --wrap de l'éditeur de liens) :
-// un verrou qui tourne sans le noyau reste une attente. Même convention d'appel qu'une méthode.
-#if defined (__linux__)
-extern "C" void __real__ZNK4juce8SpinLock5enterEv (const void* verrou);
-extern "C" void __wrap__ZNK4juce8SpinLock5enterEv (const void* verrou)
+void CompteurVerrous::compter() noexcept
 {
     if (actifs > 0)
         ++verrous;
-    __real__ZNK4juce8SpinLock5enterEv (verrou);
 }
-#endif
 
 #if defined (__linux__) && ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
  #include <dlfcn.h>
@@ -46,19 +40,13 @@ namespace
         }
         return f;
     }
-
-    void compter() noexcept
-    {
-        if (actifs > 0)
-            ++verrous;
-    }
 }
 
  #define ONDRISE_REMPLACER(retour, nom, parametres, arguments)                 \
     extern "C" retour nom parametres                                           \
     {                                                                          \
         static std::atomic<retour (*) parametres> cache { nullptr };           \
-        compter();                                                             \
+        CompteurVerrous::compter();                                            \
         return reelle (cache, #nom) arguments;                                 \
     }
 

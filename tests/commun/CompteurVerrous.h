@@ -17,6 +17,9 @@ public:
     // Faux sous les sanitizers, qui interceptent eux-mêmes ces fonctions, et hors de Linux.
     static bool disponible() noexcept;
 
+    // Un verrou pris par ce fil : compté si un compteur y est actif.
+    static void compter() noexcept;
+
 private:
     size_t depart;
 };

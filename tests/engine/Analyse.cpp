@@ -1,8 +1,8 @@
 #include "Analyse.h"
 
 #include "engine/maths/Pi.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "engine/maths/TamponAligne.h"
+#include "engine/spectral/Transformee.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,22 +51,28 @@ namespace analyse
     {
         const auto taille = 1 << ordreMesure;
         n = std::min (n, taille);
-        juce::dsp::FFT fft (ordreMesure);
-        std::vector<float> travail ((size_t) (2 * taille), 0.0f);
+        Transformee fft;
+        fft.preparer (ordreMesure);
+        TamponAligne signal, spectre;
+        signal.allouer ((size_t) taille);
+        spectre.allouer ((size_t) taille + 2);
         auto sommeFenetre = 0.0;
         for (int i = 0; i < n; ++i)
         {
             const auto w = 0.5 - 0.5 * std::cos (2.0 * constantes::pi * i / n);
-            travail[(size_t) i] = (float) (w * x[(size_t) (debut + i)]);
+            signal[(size_t) i] = (float) (w * x[(size_t) (debut + i)]);
             sommeFenetre += w;
         }
-        fft.performFrequencyOnlyForwardTransform (travail.data());
+        fft.avant (signal.data(), spectre.data());
 
         Spectre s;
         s.pasHz = sampleRate / taille;
         s.magnitude.resize ((size_t) (taille / 2 + 1));
         for (size_t k = 0; k < s.magnitude.size(); ++k)
-            s.magnitude[k] = (float) (2.0 * travail[k] / sommeFenetre);   // amplitude d'un sinus
+        {
+            const auto re = (double) spectre[2 * k], im = (double) spectre[2 * k + 1];
+            s.magnitude[k] = (float) (2.0 * std::sqrt (re * re + im * im) / sommeFenetre);   // amplitude d'un sinus
+        }
         return s;
     }
 

@@ -1,5 +1,6 @@
-#include "engine/spectral/EstimateurEnveloppe.h"
+#include "TransformeeNormalisee.h"
 #include "engine/maths/Pi.h"
+#include "engine/spectral/EstimateurEnveloppe.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +9,14 @@
 
 namespace
 {
-    using Realisation = Transformee::Realisation;
-
-    // L'estimateur sur l'une ou l'autre paire de transformées (sans FFTW, les deux sont celle
-    // de JUCE) : l'échelle mesurée les rend équivalentes.
+    // L'estimateur sur l'une ou l'autre paire de transformées, FFTW ou normalisée : l'échelle
+    // mesurée les rend équivalentes.
     struct Estimateur
     {
-        Estimateur (Realisation r, double sampleRate = 44100.0, int ordre = 11)
+        explicit Estimateur (Transformee::Fabrique fabrique, double sampleRate = 44100.0, int ordre = 11)
             : taille (1 << ordre)
         {
-            estimateur.preparer (ordre, sampleRate, r);
+            estimateur.preparer (ordre, sampleRate, fabrique);
             enveloppe.assign ((size_t) (taille / 2 + 1), 0.0f);
         }
 
@@ -42,11 +41,11 @@ namespace
         std::vector<float> enveloppe;
     };
 
-    class Enveloppe : public ::testing::TestWithParam<Realisation> {};
+    class Enveloppe : public ::testing::TestWithParam<Transformee::Fabrique> {};
 
-    std::string nomRealisation (const ::testing::TestParamInfo<Realisation>& info)
+    std::string nomRealisation (const ::testing::TestParamInfo<Transformee::Fabrique>& info)
     {
-        return info.param == Realisation::fftw ? "fftw" : "juce";
+        return info.param == nullptr ? "fftw" : "normalisee";
     }
 }
 
@@ -148,5 +147,5 @@ TEST_P (Enveloppe, EnveloppePasseSurLesHarmoniques)
 }
 
 INSTANTIATE_TEST_SUITE_P (Estimateur, Enveloppe,
-                          ::testing::Values (Realisation::juce, Realisation::fftw),
+                          ::testing::Values (transformeeNormalisee, Transformee::Fabrique {}),
                           nomRealisation);

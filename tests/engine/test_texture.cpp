@@ -1,9 +1,8 @@
 #include "Hote.h"
 #include "commun/CompteurAllocations.h"
+#include "commun/SansDenormaux.h"
 #include "commun/Signaux.h"
 #include "engine/textures/Texture.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
 
@@ -344,7 +343,7 @@ TEST (Texture, TraiterNAlloueRienToutEnMarche)
 // fréquence la plus basse, pour que l'heure passe vite ; la coupure y bute sur 0,45 × fs.
 TEST (Texture, UneHeureAuxExtremes)
 {
-    const juce::ScopedNoDenormals sansDenormaux;
+    const SansDenormaux sansDenormaux;
     constexpr double frequenceHeure = 8000.0;
     MoteurVoix moteur;
     moteur.preparer (frequenceHeure, 1);

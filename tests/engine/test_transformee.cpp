@@ -1,3 +1,5 @@
+#include "TransformeeNormalisee.h"
+#include "engine/maths/TamponAligne.h"
 #include "engine/spectral/Transformee.h"
 
 #include <gtest/gtest.h>
@@ -37,16 +39,17 @@ namespace
 
 // Les tailles du moteur (analyse à 2048 et 4096, estimateur à 1024 et 2048) dans les deux
 // réalisations : chaque case, y compris 0, N/4 et N/2 et celles de la fin de la séparation
-// vectorisée, à l'arrondi de la simple précision près, et l'aller-retour rend N fois le signal.
+// vectorisée, à l'arrondi de la simple précision près, et l'aller-retour rend N fois le signal
+// (le signal lui-même par la paire normalisée).
 TEST (Transformee, CommeLaTransformeeDirecteEtAllerRetour)
 {
     std::mt19937 gen (7);
     std::uniform_real_distribution<float> d (-1.0f, 1.0f);
-    for (const auto r : { Transformee::Realisation::fftw, Transformee::Realisation::juce })
+    for (const auto fabrique : { Transformee::Fabrique {}, transformeeNormalisee })
         for (const auto ordre : { 10, 11, 12 })
         {
             Transformee t;
-            t.preparer (ordre, r);
+            t.preparer (ordre, fabrique);
             const auto n = t.taille();
             std::vector<float> x ((size_t) n);
             for (auto& v : x)
@@ -65,8 +68,8 @@ TEST (Transformee, CommeLaTransformeeDirecteEtAllerRetour)
                 ASSERT_NEAR (spectre[(size_t) i], attendu[(size_t) i], tolerance)
                     << (i % 2 == 0 ? "réel" : "imaginaire") << " de la case " << i / 2 << ", N = " << n;
 
-            // FFTW ne normalise pas l'inverse, JUCE si.
-            const auto echelle = r == Transformee::Realisation::fftw ? (float) n : 1.0f;
+            // FFTW ne normalise pas l'inverse.
+            const auto echelle = fabrique == nullptr ? (float) n : 1.0f;
             t.inverse (spectre.data(), signal.data());
             for (int j = 0; j < n; ++j)
                 ASSERT_NEAR (signal[(size_t) j] / echelle, x[(size_t) j], 1e-5f) << j << ", N = " << n;
@@ -81,7 +84,7 @@ TEST (Transformee, PartielleCommeEntiereSurLesCasesPromises)
     std::mt19937 gen (11);
     std::uniform_real_distribution<float> d (-1.0f, 1.0f);
     Transformee t;
-    t.preparer (10, Transformee::Realisation::fftw);
+    t.preparer (10);
     const auto n = t.taille();
     std::vector<float> x ((size_t) n);
     for (auto& v : x)

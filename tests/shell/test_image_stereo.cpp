@@ -135,7 +135,7 @@ namespace
         return r;
     }
 
-    class ImageStereo : public testing::TestWithParam<Reglage>
+    class ImageVoixDemo : public testing::TestWithParam<Reglage>
     {
     protected:
         void SetUp() override
@@ -147,7 +147,7 @@ namespace
 
 // Une voix au centre, ses deux canaux différant de leur seul dither : le côté reste sous −40 dB
 // du milieu (l'entrée : −70 dB). Chaque canal décidé de son côté, on mesurait −9 dB à +7.
-TEST_P (ImageStereo, VoixAuCentreResteAuCentre)
+TEST_P (ImageVoixDemo, VoixAuCentreResteAuCentre)
 {
     const auto entree = avecDither();
     const auto sortie = rendre (GetParam(), entree);
@@ -156,7 +156,7 @@ TEST_P (ImageStereo, VoixAuCentreResteAuCentre)
 
 // La droite 3 dB plus bas : chaque trame voisée (à moins de 30 dB de la plus forte) garde ses
 // 3 dB à 0,25 dB près.
-TEST_P (ImageStereo, EquilibreGardeTrameParTrame)
+TEST_P (ImageVoixDemo, EquilibreGardeTrameParTrame)
 {
     const auto sortie = rendre (GetParam(), droitePlusBasse (-3.0));
     const auto e = image::equilibres (sortie[0].data(), sortie[1].data(), sortie[0].size(), 2048, 30.0);
@@ -166,14 +166,14 @@ TEST_P (ImageStereo, EquilibreGardeTrameParTrame)
 }
 
 // Une voix à gauche seulement : la droite reste muette.
-TEST_P (ImageStereo, CanalMuetResteMuet)
+TEST_P (ImageVoixDemo, CanalMuetResteMuet)
 {
     const auto sortie = rendre (GetParam(), { voix(), std::vector<float> (voix().size(), 0.0f) });
     EXPECT_LE (image::niveauCreteDb (sortie[1].data(), sortie[1].size()), -120.0);
     EXPECT_GT (image::niveauCreteDb (sortie[0].data(), sortie[0].size()), -30.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (VoixDemo, ImageStereo, testing::ValuesIn (reglages()),
+INSTANTIATE_TEST_SUITE_P (VoixDemo, ImageVoixDemo, testing::ValuesIn (reglages()),
                           [] (const testing::TestParamInfo<Reglage>& cas) { return cas.param.nom; });
 
 // Deux micros écartés de 0,25 ms : la sortie reste une paire décalée (sa meilleure corrélation

@@ -3,6 +3,7 @@
 #include "commun/Signaux.h"
 #include "engine/spectral/Transformee.h"
 #include "shell/OndriseProcessor.h"
+#include "TransformeeJuce.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +32,10 @@ TEST (TempsReel, LeCompteurVoitLesVerrousEtLesAttentes)
 namespace
 {
     // Verrous pris par des allers-retours de 2048 points, une fois la transformée préparée.
-    size_t verrousDesTransformees (Transformee::Realisation realisation, int allersRetours)
+    size_t verrousDesTransformees (Transformee::Fabrique fabrique, int allersRetours)
     {
         Transformee t;
-        t.preparer (11, realisation);
-        EXPECT_EQ (t.realisation(), realisation) << "FFTW a refusé le plan";
+        t.preparer (11, fabrique);
         TamponAligne signal, spectre;
         signal.allouer (2048);
         spectre.allouer (2048 + 2);
@@ -54,7 +54,7 @@ TEST (TempsReel, LaTransformeeEmbarqueeNePrendAucunVerrou)
 {
     if (! CompteurVerrous::disponible())
         GTEST_SKIP() << "compteur indisponible sous sanitizer";
-    EXPECT_EQ (verrousDesTransformees (Transformee::Realisation::fftw, 8), 0u);
+    EXPECT_EQ (verrousDesTransformees (nullptr, 8), 0u);
 }
 
 // Celle de JUCE, elle, prend un verrou à chaque transformée : le compteur la voit.
@@ -62,7 +62,7 @@ TEST (TempsReel, LaFFTDeSecoursPrendUnVerrou)
 {
     if (! CompteurVerrous::disponible())
         GTEST_SKIP() << "compteur indisponible sous sanitizer";
-    EXPECT_GE (verrousDesTransformees (Transformee::Realisation::juce, 1), 1u);
+    EXPECT_GE (verrousDesTransformees (transformeeJuce, 1), 1u);
 }
 
 // Les huit étages allumés ou non (256 combinaisons), séquenceur avec notes, gate et bandes :

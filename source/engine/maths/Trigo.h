@@ -92,4 +92,15 @@ namespace trigo
         sinus = _mm_xor_ps (selon (echange, pc, ps), _mm_and_ps (signe, _mm_xor_ps (demiTourPasse, negatif)));
         cosinus = _mm_xor_ps (selon (echange, ps, pc), _mm_and_ps (signe, _mm_xor_ps (demiTourPasse, echange)));
     }
+
+    // Ramène quatre phases dans −π..π, par la partie entière (un reste flottant coûte bien plus) :
+    // la troncature, moins 1 sous zéro, exacte pour les phases du chemin spectral, loin de 2^31.
+    inline __m128 replier (__m128 x) noexcept
+    {
+        const auto deuxPi = _mm_set1_ps ((float) constantes::deuxPi);
+        const auto v = _mm_div_ps (_mm_add_ps (x, _mm_set1_ps ((float) constantes::pi)), deuxPi);
+        auto entier = _mm_cvtepi32_ps (_mm_cvttps_epi32 (v));
+        entier = _mm_sub_ps (entier, _mm_and_ps (_mm_cmpgt_ps (entier, v), _mm_set1_ps (1.0f)));
+        return _mm_sub_ps (x, _mm_mul_ps (deuxPi, entier));
+    }
 }

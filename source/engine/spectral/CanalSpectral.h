@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -27,6 +28,21 @@ struct CanalSpectral
         for (auto* tableau : { &reelPrecedent, &imaginairePrecedent, &reel, &imaginaire, &magnitude,
                                &sortieReelle, &sortieImaginaire })
             tableau->assign (cases, 0.0f);
+    }
+
+    // Le spectre de la trame (cases entrelacées) et sa magnitude ; celui de la trame précédente est
+    // gardé pour la fréquence vraie des pics.
+    void recevoir (const float* spectre) noexcept
+    {
+        std::swap (reelPrecedent, reel);
+        std::swap (imaginairePrecedent, imaginaire);
+        for (std::size_t k = 0; k < reel.size(); ++k)
+        {
+            const auto re = spectre[2 * k], im = spectre[2 * k + 1];
+            reel[k] = re;
+            imaginaire[k] = im;
+            magnitude[k] = std::sqrt (re * re + im * im);
+        }
     }
 
 private:

@@ -23,16 +23,16 @@ void CheminSpectral::preparer (double sr, int numChannels)
     sampleRate = sr;
     const auto nb = (std::size_t) std::clamp (numChannels, 1, canauxMax);
 
-    decaleur.preparer (sampleRate > frequenceGrandeTrame ? 12 : 11, sampleRate);
-    tailleTrame = decaleur.taille();
-    saut = decaleur.saut();
+    trame.preparer (sampleRate > frequenceGrandeTrame ? 12 : 11, sampleRate);
+    const auto tailleTrame = trame.taille();
+    saut = trame.saut();
+    robot.preparer (tailleTrame, sampleRate);
     a30 = (float) (1.0 - std::exp (-1.0 / (0.030 * sampleRate)));
 
     canaux.assign (nb, CanalSpectral {});
     for (auto& canal : canaux)
         canal.preparer (tailleTrame);
     retardsSecs.assign (nb, std::vector<float> ((std::size_t) tailleTrame));
-    porteuse.preparer (tailleTrame, sampleRate);
     reinitialiser();
 }
 
@@ -40,14 +40,13 @@ void CheminSpectral::reinitialiser() noexcept
 {
     for (auto& canal : canaux)
         canal.effacer();
-    decaleur.oublierTrames();
+    trame.oublierTrames();
     for (auto& retard : retardsSecs)
         std::fill (retard.begin(), retard.end(), 0.0f);
-    porteuse.reinitialiser();
+    robot.reinitialiser (toujoursCalculer);
     positionAnneaux = 0;
     engagement = 0.0f;
     tramesActives = toujoursCalculer;
-    porteuseActive = toujoursCalculer;
     tramesDepuisReprise = 0;
     jumeaux = true;
 }
@@ -58,20 +57,16 @@ void CheminSpectral::traiter (const CommandeSpectrale& k, const float* entree, c
     const auto& lisse = k.lisse;
     const auto p = (std::size_t) positionAnneaux;
 
-    const auto mouille = std::abs ((float) k.pas.note + lisse.pitch) > seuilNote
+    const auto mouille = std::abs ((float) k.notePas + lisse.pitch) > seuilNote
                       || std::abs (lisse.formant) > seuilNote
                       || lisse.robot > seuilEtage
-                      || k.sequenceur.motifAvecNotes()
+                      || k.motifAvecNotes
                       || std::abs (k.cibles.pitch) > seuilNote;
     if ((mouille || toujoursCalculer) && ! tramesActives)
         reprendreLesTrames();
 
     const auto robotAudible = toujoursCalculer || (tramesActives && (k.cibles.robot > 0.0f || lisse.robot > seuilEtage));
-    if (robotAudible && ! porteuseActive)
-        porteuse.relancer (k.noteRobot + k.pas.note, positionAnneaux);
-    porteuseActive = robotAudible;
-    if (porteuseActive)
-        porteuse.echantillon (k.noteRobot + k.pas.note, positionAnneaux);
+    robot.echantillon (robotAudible, k.noteRobot + k.notePas, positionAnneaux);
 
     const auto pret = toujoursCalculer || tramesDepuisReprise >= tramesAmorce;
     engagement += ((mouille && pret ? 1.0f : 0.0f) - engagement) * a30;
@@ -98,50 +93,41 @@ void CheminSpectral::traiter (const CommandeSpectrale& k, const float* entree, c
         voix[c] = (1.0f - engagement) * contourne + engagement * spectral;
     }
 
-    if (++positionAnneaux == tailleTrame)
+    if (++positionAnneaux == trame.taille())
         positionAnneaux = 0;
-    // Le saut est une puissance de deux : un masque, pas une division à chaque échantillon.
-    if (tramesActives && (positionAnneaux & (saut - 1)) == 0)
-        traiterTrame (k, numChannels);
 }
 
 void CheminSpectral::reprendreLesTrames() noexcept
 {
     for (auto& canal : canaux)
         canal.oublierTrames();
-    decaleur.oublierTrames();
+    trame.oublierTrames();
     tramesActives = true;
     tramesDepuisReprise = 0;
     jumeaux = true;
 }
 
-void CheminSpectral::traiterTrame (const CommandeSpectrale& k, int numChannels) noexcept
+// Même état, même anneau d'entrée au bit près (−0 n'est pas +0 pour une arc tangente) : même trame,
+// calculée une fois, au bit près celle du moteur en mono. Dès qu'ils diffèrent, les deux canaux se
+// décident ensemble jusqu'à la prochaine reprise.
+Disposition CheminSpectral::disposition (int numChannels) noexcept
+{
+    if (numChannels < 2)
+        return Disposition::mono;
+    jumeaux = jumeaux && std::memcmp (canaux[1].anneauEntree.data(), canaux[0].anneauEntree.data(),
+                                      sizeof (float) * canaux[0].anneauEntree.size()) == 0;
+    return jumeaux ? Disposition::jumeaux : Disposition::lies;
+}
+
+void CheminSpectral::traiterTrame (float noteCentre, const ValeursLissees& lisse, double noteRobot, int numChannels) noexcept
 {
     tramesDepuisReprise = std::min (tramesDepuisReprise + 1, tramesAmorce);
-    const auto h = (float) k.sequenceur.noteAuCentreTrame (k.i, tailleTrame);
-    const auto beta = std::exp2 ((h + k.lisse.pitch) / 12.0f);
-    const auto phi = std::exp2 (k.lisse.formant / 12.0f);
+    ReglagesTrame reglages;
+    reglages.beta = std::exp2 ((noteCentre + lisse.pitch) / 12.0f);
+    reglages.phi = std::exp2 (lisse.formant / 12.0f);
+    reglages.robot = lisse.robot;
+    reglages.noteRobot = noteCentre + noteRobot;
 
-    if (k.lisse.robot > seuilEtage)
-        decaleur.analyserPorteuse (porteuse.anneau(), positionAnneaux, (float) Porteuse::frequence (h + k.noteRobot));
-
-    if (numChannels < 2)
-    {
-        decaleur.traiterCanal (canaux[0], positionAnneaux, beta, phi, k.lisse.robot);
-        return;
-    }
-
-    // Même état, même anneau d'entrée au bit près (−0 n'est pas +0 pour une arc tangente) : même
-    // trame, calculée une fois. Dès qu'ils diffèrent, les deux canaux se décident ensemble
-    // jusqu'à la prochaine reprise.
-    jumeaux = jumeaux && std::memcmp (canaux[1].anneauEntree.data(), canaux[0].anneauEntree.data(),
-                                      sizeof (float) * (std::size_t) tailleTrame) == 0;
-    if (jumeaux)
-    {
-        decaleur.traiterCanal (canaux[0], positionAnneaux, beta, phi, k.lisse.robot);
-        canaux[1].copierTrames (canaux[0]);
-        return;
-    }
-    CanalSpectral* const lies[] = { &canaux[0], &canaux[1] };
-    decaleur.traiter (lies, 2, positionAnneaux, beta, phi, k.lisse.robot);
+    CanalSpectral* const lesCanaux[] = { &canaux[0], numChannels > 1 ? &canaux[1] : nullptr };
+    trame.traiter (lesCanaux, disposition (numChannels), positionAnneaux, reglages, robot);
 }

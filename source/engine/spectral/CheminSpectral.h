@@ -1,11 +1,11 @@
 #pragma once
 
 #include "CanalSpectral.h"
-#include "Decaleur.h"
-#include "Porteuse.h"
+#include "Robot.h"
+#include "TrameSpectrale.h"
 #include "engine/Lissage.h"
-#include "engine/sequence/Sequenceur.h"
 
+#include <cstdint>
 #include <vector>
 
 // Ce que le chemin spectral lit à chaque échantillon.
@@ -13,10 +13,9 @@ struct CommandeSpectrale
 {
     const ValeursLissees& lisse;
     const ValeursLissees& cibles;
-    const EtatPas& pas;
-    const Sequenceur& sequenceur;   // la note au centre de chaque trame
+    int32_t notePas;         // la note du pas joué, 0 sans séquenceur
+    bool motifAvecNotes;     // un pas du motif joué porte une note
     double noteRobot;
-    int i;                          // index dans le bloc
 };
 
 // Le retard sec, les anneaux des canaux, la porteuse du robot et le fondu d'engagement, sur une
@@ -24,12 +23,12 @@ struct CommandeSpectrale
 class CheminSpectral
 {
 public:
-    static constexpr int canauxMax = Decaleur::canauxMax;
+    static constexpr int canauxMax = TrameSpectrale::canauxMax;
 
     void preparer (double sampleRate, int numChannels);   // alloue
     void reinitialiser() noexcept;
 
-    int latence() const noexcept  { return tailleTrame; }
+    int latence() const noexcept  { return trame.taille(); }
     int position() const noexcept { return positionAnneaux; }
 
     // Les bancs et les tests comparent avec un chemin qui calcule ses trames même au repos.
@@ -41,18 +40,24 @@ public:
     void traiter (const CommandeSpectrale& commande, const float* entree, const float* apresBande,
                   float* sec, float* voix, int numChannels) noexcept;
 
+    // Après traiter : la position vient d'atteindre un multiple du saut, une trame est à calculer.
+    // Le saut est une puissance de deux : un masque, pas une division à chaque échantillon.
+    bool trameDue() const noexcept { return tramesActives && (positionAnneaux & (saut - 1)) == 0; }
+
+    // noteCentre : la note du pas au centre de la trame, 0 sans séquenceur.
+    void traiterTrame (float noteCentre, const ValeursLissees& lisse, double noteRobot, int numChannels) noexcept;
+
 private:
     void reprendreLesTrames() noexcept;
-    void traiterTrame (const CommandeSpectrale& commande, int numChannels) noexcept;
+    Disposition disposition (int numChannels) noexcept;
 
     double sampleRate = 44100.0;
-    int tailleTrame = 2048;
     int saut = 256;
 
-    Decaleur decaleur;
+    TrameSpectrale trame;
+    Robot robot;
     std::vector<CanalSpectral> canaux;
     std::vector<std::vector<float>> retardsSecs;
-    Porteuse porteuse;
     int positionAnneaux = 0;
 
     float a30 = 0.0f;   // fondu d'engagement : 30 ms
@@ -63,10 +68,8 @@ private:
     bool toujoursCalculer = false;
     bool tramesActives = false;
     int tramesDepuisReprise = 0;
-    bool porteuseActive = false;
 
     // Vrai tant que les deux canaux ont toujours reçu les mêmes échantillons depuis la dernière
-    // reprise : une voix mono sur une piste stéréo. La trame du second est alors celle du premier,
-    // au bit près celle du moteur en mono.
+    // reprise : une voix mono sur une piste stéréo.
     bool jumeaux = true;
 };

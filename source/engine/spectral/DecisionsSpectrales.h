@@ -1,47 +1,42 @@
 #pragma once
 
+#include "Couleur.h"
+#include "Regions.h"
+
 #include <algorithm>
-#include <array>
-#include <cstddef>
+#include <cmath>
 #include <vector>
 
-// Ce que les canaux d'une trame décident ensemble : les pics, leurs régions et leurs rotations,
-// l'enveloppe. Une seule fois par trame, quel que soit le nombre de canaux : chaque case de chaque
-// canal subit alors la même rotation et le même gain, et garde l'écart de phase et de niveau que
-// les canaux avaient à l'entrée. Tout est dimensionné en préparation.
+// Ce que les canaux d'une trame décident ensemble, une seule fois par trame quel que soit leur
+// nombre : l'enveloppe, la couleur, les régions (pics, décalages, rotations) et le gain qui rend à
+// la synthèse l'énergie de l'analyse. Chaque case de chaque canal subit alors la même rotation et
+// le même gain, et garde l'écart de phase et de niveau que les canaux avaient à l'entrée.
+// Décidées chacune de son côté, une différence d'arrondi entre deux canaux presque pareils
+// basculait le décalage d'une région dans l'un et pas dans l'autre, et l'image se déchirait.
 struct DecisionsSpectrales
 {
-    // Deux canaux : leur magnitude réunie, leur côté (G − D) / 2, les énergies du côté et du
-    // milieu de chaque case, et pour chaque destination la case de l'entrée où sa couleur est lue
-    // (refaite quand le rapport de formant change).
-    std::vector<float> magnitudeLiee, coteReel, coteImaginaire, energieCote, energieMilieu;
-    std::vector<int> caseLue;
-    float phiLu = 0.0f;
-    std::vector<float> enveloppe, blanchiment, rotationPrecedente, rotationCourante;   // N/2 + 1 chacun
-    std::vector<int> pics;                                                           // jusqu'à N/2 + 1
+    std::vector<float> enveloppe;   // N/2 + 1, en népers
+    Couleur couleur;
+    Regions regions;
+    float gain = 1.0f;
 
-    void preparer (int tailleTrame)    // alloue
+    void preparer (int tailleTrame)   // alloue
     {
-        const auto cases = (std::size_t) tailleTrame / 2 + 1;
-        for (auto* tableau : tableaux())
-            tableau->assign (cases, 0.0f);
-        pics.assign (cases, 0);
-        caseLue.assign (cases, 0);
-        phiLu = 0.0f;
+        enveloppe.assign ((std::size_t) tailleTrame / 2 + 1, 0.0f);
+        couleur.preparer (tailleTrame);
+        regions.preparer (tailleTrame);
     }
 
     // Aucune rotation héritée : la prochaine trame part de zéro. Sans rien allouer.
-    void oublier() noexcept
-    {
-        for (auto* tableau : tableaux())
-            std::fill (tableau->begin(), tableau->end(), 0.0f);
-        std::fill (pics.begin(), pics.end(), 0);
-    }
+    void oublier() noexcept { regions.oublier(); }
 
-private:
-    std::array<std::vector<float>*, 9> tableaux() noexcept
+    // Le gain qui ramène l'énergie des régions déplacées (sortie) à celle de l'analyse (entree),
+    // sans jamais monter ni baisser de plus de 12 dB ; 1 sur un silence.
+    void egaliser (double entree, double sortie) noexcept
     {
-        return { &magnitudeLiee, &coteReel, &coteImaginaire, &energieCote, &energieMilieu,
-                 &enveloppe, &blanchiment, &rotationPrecedente, &rotationCourante };
+        constexpr double seuilEnergie = 1e-20;
+        gain = sortie > seuilEnergie && entree > seuilEnergie
+                 ? std::clamp ((float) std::sqrt (entree / sortie), 0.25f, 4.0f)
+                 : 1.0f;
     }
 };

@@ -3,8 +3,6 @@
 #include "engine/maths/ExpLog.h"
 #include "engine/maths/Pi.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -26,9 +24,9 @@ namespace
     }
 }
 
-void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Realisation realisation)
+void EstimateurEnveloppe::preparer (int ordre, double sr, Transformee::Fabrique fabrique)
 {
-    demiTransformee.preparer (ordre - 1, realisation);
+    demiTransformee.preparer (ordre - 1, fabrique);
     tailleTrame = 1 << ordre;
     sampleRate = sr;
 

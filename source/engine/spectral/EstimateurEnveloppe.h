@@ -21,7 +21,7 @@ public:
     static constexpr int longueurTransition = 8;   // échantillons du raccord en cosinus surélevé
 
     // Alloue, planifie la transformée de taille N/2 et mesure l'échelle du cepstre.
-    void preparer (int ordre, double sampleRate, Transformee::Realisation realisation);
+    void preparer (int ordre, double sampleRate, Transformee::Fabrique fabrique = nullptr);
 
     // magnitudes, enveloppe : N/2 + 1 valeurs ; l'enveloppe sort en népers.
     // f0 <= 0 : la coupure est cherchée dans le cepstre.

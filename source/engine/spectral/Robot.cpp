@@ -13,6 +13,7 @@ namespace
 
 void Robot::preparer (int tailleTrame, double sampleRate)
 {
+    porteuse.preparer (tailleTrame, sampleRate);
     cases = tailleTrame / 2 + 1;
     const auto taille = (std::size_t) cases;
     for (auto* tableau : { &magnitudePorteuse, &enveloppePorteuse, &magnitudePlate,
@@ -29,8 +30,24 @@ void Robot::preparer (int tailleTrame, double sampleRate)
     }
 }
 
-void Robot::analyser (const float* spectre, EstimateurEnveloppe& estimateur, float f0) noexcept
+void Robot::reinitialiser (bool marche) noexcept
 {
+    porteuse.reinitialiser();
+    enMarche = marche;
+}
+
+void Robot::echantillon (bool audible, double note, int position) noexcept
+{
+    if (audible && ! enMarche)
+        porteuse.relancer (note, position);
+    enMarche = audible;
+    if (enMarche)
+        porteuse.echantillon (note, position);
+}
+
+void Robot::analyser (AnalyseSynthese& fft, EstimateurEnveloppe& estimateur, int p, double note) noexcept
+{
+    const auto* spectre = fft.analyser (porteuse.anneau(), p);
     // Le cosinus et le sinus de la phase d'une case sont son spectre divisé par sa magnitude ;
     // une case nulle a la phase 0.
     for (int k = 0; k < cases; ++k)
@@ -43,7 +60,7 @@ void Robot::analyser (const float* spectre, EstimateurEnveloppe& estimateur, flo
         sinPhase[i] = m > 0.0f ? im / m : 0.0f;
     }
 
-    estimateur.estimer (magnitudePorteuse.data(), enveloppePorteuse.data(), f0);
+    estimateur.estimer (magnitudePorteuse.data(), enveloppePorteuse.data(), (float) Porteuse::frequence (note));
 
     for (int k = 0; k < cases; ++k)
         magnitudePlate[(std::size_t) k] = magnitudePorteuse[(std::size_t) k] / explog::exponentielle (enveloppePorteuse[(std::size_t) k]);

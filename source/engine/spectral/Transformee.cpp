@@ -1,8 +1,7 @@
 #include "Transformee.h"
 
 #include "engine/maths/Pi.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "engine/maths/TamponAligne.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,32 +188,26 @@ Transformee::~Transformee() = default;
 Transformee::Transformee (Transformee&&) noexcept = default;
 Transformee& Transformee::operator= (Transformee&&) noexcept = default;
 
-void Transformee::preparer (int ordre, Realisation voulue)
+void Transformee::preparer (int ordre, Fabrique fabrique)
 {
     fftw.reset();
-    fftJuce.reset();
+    autre.reset();
     tailleTrame = 1 << ordre;
 
-    if (voulue == Realisation::juce)
+    if (fabrique != nullptr)
     {
-        fftJuce = std::make_unique<juce::dsp::FFT> (ordre);
-        travailJuce.allouer (2 * (std::size_t) tailleTrame);
+        autre = fabrique (ordre);
         return;
     }
 
-    // Un plan estimé ne manque que faute de mémoire : pas de repli sur la FFT de JUCE, qui
-    // verrouillerait le fil audio à chaque appel.
+    // Un plan estimé ne manque que faute de mémoire : pas de repli sur une autre réalisation, qui
+    // pourrait verrouiller le fil audio.
     fftw = std::make_unique<Fftw> (tailleTrame);
     if (! fftw->valide())
     {
         fftw.reset();
         throw std::bad_alloc();
     }
-}
-
-Transformee::Realisation Transformee::realisation() const noexcept
-{
-    return fftw != nullptr ? Realisation::fftw : Realisation::juce;
 }
 
 void Transformee::avant (float* signal, float* spectre) noexcept
@@ -224,28 +217,22 @@ void Transformee::avant (float* signal, float* spectre) noexcept
 
 void Transformee::avant (float* signal, float* spectre, int casesJustes) noexcept
 {
-    if (fftw != nullptr)
+    if (fftw == nullptr)
     {
-        fftwf_execute_dft (fftw->avant, reinterpret_cast<fftwf_complex*> (signal), reinterpret_cast<fftwf_complex*> (spectre));
-        fftw->separer (spectre, casesJustes);
+        autre->avant (signal, spectre);
         return;
     }
-    auto* x = travailJuce.data();
-    std::copy (signal, signal + tailleTrame, x);
-    fftJuce->performRealOnlyForwardTransform (x, true);
-    std::copy (x, x + tailleTrame + 2, spectre);
+    fftwf_execute_dft (fftw->avant, reinterpret_cast<fftwf_complex*> (signal), reinterpret_cast<fftwf_complex*> (spectre));
+    fftw->separer (spectre, casesJustes);
 }
 
 void Transformee::inverse (float* spectre, float* signal) noexcept
 {
-    if (fftw != nullptr)
+    if (fftw == nullptr)
     {
-        fftw->joindre (spectre);
-        fftwf_execute_dft (fftw->inverse, reinterpret_cast<fftwf_complex*> (spectre), reinterpret_cast<fftwf_complex*> (signal));
+        autre->inverse (spectre, signal);
         return;
     }
-    auto* x = travailJuce.data();
-    std::copy (spectre, spectre + tailleTrame + 2, x);
-    fftJuce->performRealOnlyInverseTransform (x);
-    std::copy (x, x + tailleTrame, signal);
+    fftw->joindre (spectre);
+    fftwf_execute_dft (fftw->inverse, reinterpret_cast<fftwf_complex*> (spectre), reinterpret_cast<fftwf_complex*> (signal));
 }

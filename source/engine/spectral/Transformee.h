@@ -1,30 +1,33 @@
 #pragma once
 
-#include "engine/maths/TamponAligne.h"
-
 #include <memory>
 
-namespace juce::dsp { class FFT; }
-
-// La paire de transformées réelles du moteur. L'échelle de l'inverse n'est pas supposée :
-// le moteur la mesure à la préparation, si bien que les deux réalisations se valent.
+// La paire de transformées réelles du moteur, par FFTW. L'échelle de l'inverse n'est pas supposée :
+// le moteur la mesure à la préparation, si bien qu'une autre réalisation de la paire (celle de
+// JUCE, que les tests et les bancs prennent pour point de comparaison) le sert aussi bien.
 class Transformee
 {
 public:
-    // FFTW pour le son ; celle de JUCE, qui verrouille à chaque appel, seulement comme point de
-    // comparaison dans les tests et les bancs.
-    enum class Realisation { juce, fftw };
+    // Une autre réalisation : mêmes tableaux, mêmes cases ; l'échelle de l'inverse est libre.
+    struct Realisation
+    {
+        virtual ~Realisation() = default;
+        virtual void avant (float* signal, float* spectre) noexcept = 0;
+        virtual void inverse (float* spectre, float* signal) noexcept = 0;
+    };
+    using Fabrique = std::unique_ptr<Realisation> (*) (int ordre);
 
     Transformee();
     ~Transformee();
     Transformee (Transformee&&) noexcept;
     Transformee& operator= (Transformee&&) noexcept;
 
-    // Alloue et planifie : à n'appeler qu'en préparation. std::bad_alloc si FFTW n'a pas la mémoire.
-    void preparer (int ordre, Realisation realisation);
+    // Alloue et planifie : à n'appeler qu'en préparation. Sans fabrique, FFTW ; std::bad_alloc si
+    // FFTW n'a pas la mémoire.
+    void preparer (int ordre, Fabrique fabrique = nullptr);
 
     int taille() const noexcept { return tailleTrame; }
-    Realisation realisation() const noexcept;
+    bool parFftw() const noexcept { return fftw != nullptr; }
 
     // Deux tableaux distincts, chacun le début d'un TamponAligne : signal, N échantillons réels ;
     // spectre, N + 2 flottants, les cases 0..N/2 complexes entrelacées (réel, imaginaire).
@@ -39,7 +42,6 @@ private:
     struct Fftw;
 
     int tailleTrame = 0;
-    std::unique_ptr<juce::dsp::FFT> fftJuce;
-    TamponAligne travailJuce;   // 2N : la FFT de JUCE travaille sur place
     std::unique_ptr<Fftw> fftw;
+    std::unique_ptr<Realisation> autre;
 };

@@ -1,7 +1,8 @@
 #include "Analyse.h"
+#include "TransformeeNormalisee.h"
 #include "commun/Signaux.h"
-#include "engine/spectral/Decaleur.h"
 #include "engine/maths/Pi.h"
+#include "engine/spectral/TrameSpectrale.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,24 @@ namespace
 {
     constexpr double frequence = 44100.0;
 
-    // Le décaleur seul, alimenté comme le moteur l'alimente : un échantillon lu puis écrit à
+    // La trame seule, alimentée comme le moteur l'alimente : un échantillon lu puis écrit à
     // la position commune, une trame à chaque multiple du saut.
     struct Banc
     {
-        explicit Banc (Transformee::Realisation r = Transformee::Realisation::fftw, int ordre = 11)
+        explicit Banc (Transformee::Fabrique fabrique = nullptr, int ordre = 11)
         {
-            decaleur.preparer (ordre, frequence, r);
-            canal.preparer (decaleur.taille());
+            trame.preparer (ordre, frequence, fabrique);
+            canal.preparer (trame.taille());
+            robot.preparer (trame.taille(), frequence);
         }
 
         std::vector<float> passer (const std::vector<float>& x, float beta, float phi)
         {
-            const auto n = decaleur.taille();
+            const auto n = trame.taille();
+            ReglagesTrame reglages;
+            reglages.beta = beta;
+            reglages.phi = phi;
+            CanalSpectral* const canaux[] = { &canal, nullptr };
             std::vector<float> y (x.size());
             for (size_t t = 0; t < x.size(); ++t)
             {
@@ -33,14 +39,15 @@ namespace
                 canal.anneauEntree[(size_t) position] = x[t];
                 if (++position == n)
                     position = 0;
-                if (position % decaleur.saut() == 0)
-                    decaleur.traiterCanal (canal, position, beta, phi, 0.0f);
+                if (position % trame.saut() == 0)
+                    trame.traiter (canaux, Disposition::mono, position, reglages, robot);
             }
             return y;
         }
 
-        Decaleur decaleur;
+        TrameSpectrale trame;
         CanalSpectral canal;
+        Robot robot;
         int position = 0;
     };
 
@@ -75,39 +82,39 @@ namespace
     const auto partielsDegressifs = [] (double f) { return 0.1 * std::sqrt (220.0 / f); };
 }
 
-TEST (Decaleur, GainAdditionRecouvrementMesure)
+TEST (Trame, GainAdditionRecouvrementMesure)
 {
     for (const auto ordre : { 11, 12 })
     {
-        Decaleur unitaire;
-        unitaire.preparer (ordre, frequence, Transformee::Realisation::juce);
+        TrameSpectrale unitaire;
+        unitaire.preparer (ordre, frequence, transformeeNormalisee);
         EXPECT_NEAR (unitaire.gainAdditionRecouvrement(), 1.0f / 3.0f, 1e-6f) << ordre;
 
         // Une paire non normalisée : l'aller-retour vaut N, le gain le compense.
-        Decaleur fftw;
-        fftw.preparer (ordre, frequence, Transformee::Realisation::fftw);
-        ASSERT_EQ (fftw.realisation(), Transformee::Realisation::fftw);
+        TrameSpectrale fftw;
+        fftw.preparer (ordre, frequence);
+        ASSERT_TRUE (fftw.parFftw());
         EXPECT_NEAR (fftw.gainAdditionRecouvrement() * (float) (3 << ordre), 1.0f, 1e-5f) << ordre;
     }
 }
 
 // β = 1 et φ = 1 depuis la préparation : la trame est reconstruite à l'arrondi près, et la
 // sortie est l'entrée retardée de N.
-TEST (Decaleur, IdentiteSurUnSonHarmoniqueEtUneVoix)
+TEST (Trame, IdentiteSurUnSonHarmoniqueEtUneVoix)
 {
-    for (const auto r : { Transformee::Realisation::juce, Transformee::Realisation::fftw })
+    for (const auto fabrique : { transformeeNormalisee, Transformee::Fabrique {} })
     {
         const auto ton = analyse::harmonique (220.0, frequence, 30000, partielsDegressifs, 8);
         const auto voix = analyse::voix (130.0, frequence, 30000);
         for (const auto* x : { &ton, &voix })
         {
-            Banc banc (r);
+            Banc banc (fabrique);
             const auto y = banc.passer (*x, 1.0f, 1.0f);
             // Les N premiers échantillons viennent d'anneaux encore nuls : silence à l'arrondi près.
-            for (int t = 0; t < banc.decaleur.taille(); ++t)
+            for (int t = 0; t < banc.trame.taille(); ++t)
                 ASSERT_LT (std::abs (y[(size_t) t]), 1e-6f) << t;
             // Les arrondis en simple précision (atan2, cos, sin, exp, log) restent vers −100 dB.
-            EXPECT_LT (erreurIdentiteDb (*x, y, banc.decaleur.taille()), -80.0);
+            EXPECT_LT (erreurIdentiteDb (*x, y, banc.trame.taille()), -80.0);
         }
     }
 }
@@ -117,7 +124,7 @@ TEST (Decaleur, IdentiteSurUnSonHarmoniqueEtUneVoix)
 // nombre entier de cases tourne jusqu'à une demi-case plus vite ou moins vite que sa fenêtre, et
 // des trames voisines se contredisent jusqu'à π/8 : sur ce son, −1,7 dB à +12, −1,0 dB à +7,
 // −0,3 dB à −12 (−0,2 dB quand les partiels tombent au centre des cases). D'où 2 dB.
-TEST (Decaleur, HauteurDeplaceChaquePartiel)
+TEST (Trame, HauteurDeplaceChaquePartiel)
 {
     const auto f0 = 220.0;
     const auto pasCase = frequence / 2048.0;
@@ -152,7 +159,7 @@ TEST (Decaleur, HauteurDeplaceChaquePartiel)
 }
 
 // Formant +12 à hauteur nulle : les partiels restent, l'enveloppe double d'échelle.
-TEST (Decaleur, FormantEtireLEnveloppe)
+TEST (Trame, FormantEtireLEnveloppe)
 {
     const auto f0 = 100.0;
     const auto enveloppe = [] (double f) { return 0.3 * std::exp (-std::pow ((f - 600.0) / 200.0, 2.0)) + 0.003; };
@@ -181,7 +188,7 @@ TEST (Decaleur, FormantEtireLEnveloppe)
 }
 
 // Une région dont le pic passerait N/2 est abandonnée en entier, même si des cases tiendraient.
-TEST (Decaleur, RegionAuDelaDeNyquistAbandonnee)
+TEST (Trame, RegionAuDelaDeNyquistAbandonnee)
 {
     const auto pasCase = frequence / 2048.0;
     const auto bas = signaux::sinus (93 * pasCase, frequence, 3 * 44100, 0.3f);
@@ -205,7 +212,7 @@ TEST (Decaleur, RegionAuDelaDeNyquistAbandonnee)
 // Des sons dans les seules cases 0, 1, N/2 − 1 et N/2 n'ont pas de pic : trames muettes dès que
 // l'anneau est plein (l'attaque, elle, étale le spectre). La dernière trame d'un anneau
 // incomplet écrit jusqu'à 2N − 2.
-TEST (Decaleur, SansPicLaTrameEstMuette)
+TEST (Trame, SansPicLaTrameEstMuette)
 {
     const auto n = 2048;
     const std::vector<std::vector<int>> cas = { { 0 }, { 1 }, { n / 2 - 1 }, { n / 2 }, { 0, 1, n / 2 - 1, n / 2 } };
