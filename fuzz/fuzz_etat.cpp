@@ -1,5 +1,6 @@
 // Cible libFuzzer : des blocs d'état et des textes de motif quelconques. Un bloc refusé ne
 // doit rien changer ; aucun ne doit faire planter ni lire hors de ses limites.
+#include "shell/BlocEtat.h"
 #include "shell/OndriseProcessor.h"
 #include "shell/TexteMotif.h"
 
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     processeur.appliquerPersonnage (10);
     const auto avant = sauver (processeur);
     processeur.setStateInformation (data, (int) std::min<size_t> (size, 1 << 20));
-    if (OndriseProcessor::lireBlocEtat (data, (int) std::min<size_t> (size, 1 << 20)) == nullptr
+    if (lireBlocEtat (data, (int) std::min<size_t> (size, 1 << 20)) == nullptr
         && sauver (processeur) != avant)
         std::abort();
 

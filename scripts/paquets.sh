@@ -116,7 +116,7 @@ construire_windows() {
 }
 
 # Les mêmes fichiers dans l'installeur et dans l'archive : le module VST3, l'application autonome,
-# ondrise-render.exe, les douze personnages (les .vstpreset de la construction Linux : mêmes
+# ondrise-render.exe, les personnages (les .vstpreset de la construction Linux : mêmes
 # octets, même identifiant de classe) et la licence.
 windows() {
     chrono "construction Linux (préréglages)" construire_linux

@@ -13,6 +13,9 @@ racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 
 version=$(head -n 1 VERSION)
+# Les personnages et les paramètres que les paquets doivent porter : ceux de la construction.
+personnages=$(build/bin/ondrise-render --list-characters | grep -c .)
+lignes_parametres=$(build/bin/ondrise-render --list-params | grep -c .)
 travail=$(mktemp -d)
 trap 'rm -rf "$travail"' EXIT
 
@@ -68,7 +71,7 @@ tests_deb() {
     trap 'retirer_deb; rm -rf "$travail"' EXIT
 
     [ "$(command -v ondrise-render)" = /usr/bin/ondrise-render ] || echec "ondrise-render n'est pas dans /usr/bin"
-    [ "$(/usr/bin/ondrise-render --list-params | grep -c .)" -ge 17 ] || echec "ondrise-render --list-params"
+    [ "$(/usr/bin/ondrise-render --list-params | grep -c .)" -eq "$lignes_parametres" ] || echec "ondrise-render --list-params"
     for f in /usr/bin/ondrise /usr/bin/ondrise-chef /usr/share/man/man1/ondrise-render.1.gz /usr/share/man/man1/ondrise-chef.1.gz \
              /usr/share/applications/ondrise.desktop /usr/share/icons/hicolor/256x256/apps/ondrise.png; do
         [ -f "$f" ] || echec "$f absent"
@@ -85,11 +88,11 @@ tests_deb() {
     env -u LV2_PATH lv2ls | grep -qx "urn:brimela:ondrise" || echec "lv2ls ne liste pas urn:brimela:ondrise"
     local presets nom
     presets=$(env -u LV2_PATH lv2info urn:brimela:ondrise | sed -n '/^\tPresets:/,/^$/p' | sed 1d | sed 's/^[[:space:]]*//' | sed '/^$/d' | sort)
-    [ "$(printf '%s\n' "$presets" | grep -c .)" -eq 12 ] || { printf '%s\n' "$presets"; echec "lv2info : 12 préréglages attendus"; }
+    [ "$(printf '%s\n' "$presets" | grep -c .)" -eq "$personnages" ] || { printf '%s\n' "$presets"; echec "lv2info : $personnages préréglages attendus"; }
     while IFS=$'\t' read -r _ nom _; do
         printf '%s\n' "$presets" | grep -qxF "$nom" || echec "préréglage LV2 « $nom » absent"
     done < <(build/bin/ondrise-render --list-characters)
-    echo "LV2 : lv2ls liste urn:brimela:ondrise, lv2info ses douze personnages"
+    echo "LV2 : lv2ls liste urn:brimela:ondrise, lv2info ses $personnages personnages"
 
     ONDRISE_VST3=/usr/lib/vst3/Ondrise.vst3 ONDRISE_PREREGLAGES_VST3=/usr/share/vst3/presets/Brimela/Ondrise \
     ONDRISE_LV2=/usr/lib/lv2/Ondrise.lv2 \
@@ -169,9 +172,9 @@ tests_windows() {
              "$c/ProgramData/Microsoft/Windows/Start Menu/Programs/Ondrise.lnk"; do
         [ -f "$f" ] || echec "${f#"$c/"} absent après l'installation"
     done
-    [ "$(find "$communs/VST3 Presets/Brimela/Ondrise" -name '*.vstpreset' | wc -l)" -eq 12 ] || echec "12 préréglages VST3 attendus"
+    [ "$(find "$communs/VST3 Presets/Brimela/Ondrise" -name '*.vstpreset' | wc -l)" -eq "$personnages" ] || echec "$personnages préréglages VST3 attendus"
     wine reg query "$cle_desinstallation" /v DisplayVersion < /dev/null | grep -q "$version" || echec "clé de désinstallation absente"
-    echo "installation silencieuse : Program Files\\Ondrise, Common Files\\VST3\\Ondrise.vst3, douze .vstpreset, menu Démarrer, clé de désinstallation ($version)"
+    echo "installation silencieuse : Program Files\\Ondrise, Common Files\\VST3\\Ondrise.vst3, $personnages .vstpreset, menu Démarrer, clé de désinstallation ($version)"
 
     # Le module installé dans l'hôte VST3 des tests (chargement, latence, son), et ses préréglages.
     ONDRISE_VST3='C:\Program Files\Common Files\VST3\Ondrise.vst3\Contents\x86_64-win\Ondrise.vst3' \

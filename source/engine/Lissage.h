@@ -1,6 +1,6 @@
 #pragma once
 
-// Les neuf valeurs lissées du moteur (lissage à un pôle de 20 ms, par échantillon).
+// Les valeurs lissées du moteur (lissage à un pôle de 20 ms, par échantillon).
 struct ValeursLissees
 {
     float pitch = 0.0f;    // demi-tons

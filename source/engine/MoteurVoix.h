@@ -60,5 +60,5 @@ private:
     ValeursLissees lisse;
 
     std::atomic<int> pasPublie { -1 };
-    std::atomic<double> tempoPublie { 120.0 };
+    std::atomic<double> tempoPublie { Transport::tempoParDefaut };
 };

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// Instantané de tous les paramètres, rempli une fois par bloc. Les valeurs par défaut sont celles
-// de la table des paramètres (vérifié à la compilation par la coquille).
+// Instantané de tous les paramètres, rempli une fois par bloc. Ses valeurs par défaut sont les
+// défauts des paramètres : la table de la coquille les lit ici.
 struct Reglages
 {
     float pitch = 0.0f;       // demi-tons
@@ -25,9 +25,9 @@ struct Reglages
     float sortie = 0.0f;      // dB
 };
 
-// Ce que le moteur accepte de chaque champ : il y ramène toute valeur (Bornes.h). Les plages de
-// l'hôte y tiennent (vérifié à la compilation par la coquille) ; la hauteur, la note du robot et la
-// fréquence du Ring Mod vont au-delà, pour qu'un appel direct au moteur reste calculable.
+// Ce que le moteur accepte de chaque champ : il y ramène toute valeur (Bornes.h). C'est aussi la
+// plage de l'hôte, sauf pour la hauteur, le formant, la note du robot et la fréquence du Ring Mod,
+// dont l'hôte ne montre qu'une partie : un appel direct au moteur reste calculable au-delà.
 struct BornesReglages
 {
     Reglages min, max;
@@ -62,8 +62,11 @@ inline constexpr BornesReglages bornesReglages = []
 // Transport de l'hôte pour le bloc.
 struct Transport
 {
+    // Le tempo sans hôte qui en donne un, et ceux que le séquenceur accepte (bornes exclues).
+    static constexpr double tempoParDefaut = 120.0, tempoMin = 20.0, tempoMax = 400.0;   // BPM
+
     bool valide = false;
     bool enLecture = false;
-    double tempo = 120.0;     // BPM
+    double tempo = tempoParDefaut;
     double position = 0.0;    // en noires, premier échantillon du bloc
 };

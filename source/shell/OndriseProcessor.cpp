@@ -1,8 +1,9 @@
 #include "OndriseProcessor.h"
 
+#include "BlocEtat.h"
+#include "Personnages.h"
+#include "TexteMotif.h"
 #include "editor/OndriseEditor.h"
-#include "network/EntreeParametre.h"
-#include "shell/TexteMotif.h"
 
 #include <cmath>
 
@@ -16,13 +17,14 @@ juce::AudioProcessor::BusesProperties OndriseProcessor::bus()
 OndriseProcessor::OndriseProcessor (Reseau reseau)
     : AudioProcessor (bus()),
       arbre (*this, nullptr, typeArbre, creerParametres()),
-      membre ("Ondrise", "plugin", JucePlugin_VersionString)
+      lienReseau (arbre)
 {
     for (size_t k = 0; k < valeursBrutes.size(); ++k)
         valeursBrutes[k] = arbre.getRawParameterValue (tableParametres()[k].id);
 
     ecrireProprietePas();
-    brancherMembre (reseau);
+    if (reseau == Reseau::membre)
+        lienReseau.rejoindre();
 }
 
 OndriseProcessor::~OndriseProcessor() = default;
@@ -129,67 +131,38 @@ bool OndriseProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void OndriseProcessor::updateTrackProperties (const TrackProperties& properties)
 {
     if (properties.name.isNotEmpty())
-        membre.changerPiste (properties.name);
+        lienReseau.membre().changerPiste (properties.name);
 }
 
-// --- Réseau des instances ---
+// --- État ---
 
-void OndriseProcessor::brancherMembre (Reseau reseau)
+// Lecture seule : un hôte peut sauver depuis son propre fil pendant que la grille écrit le motif.
+void OndriseProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    membre.logiciel = juce::PluginHostType().getHostDescription();
-    membre.obtenirParametres = [this] { return entreesReseau(); };
-    membre.reglerValeur = [this] (const juce::String& id, float valeur) { reglerValeurReseau (id, valeur); };
-    membre.reglerBrut = [this] (const juce::String& id, float brut) { reglerBrutReseau (id, brut); };
-
-    if (reseau == Reseau::membre && ! membre.isThreadRunning())
-        membre.startThread (juce::Thread::Priority::low);
-}
-
-juce::var OndriseProcessor::entreesReseau() const
-{
-    juce::Array<juce::var> entrees;
-    for (const auto& d : tableParametres())
+    juce::ValueTree copie;
     {
-        const auto& p = *arbre.getParameter (d.id);
-        const auto& plage = p.getNormalisableRange();
-        const auto valeur = p.getValue();
-
-        brimela::reseau::EntreeParametre e;
-        e.id = d.id;
-        e.nom = juce::String::fromUTF8 (d.nom);
-        e.texte = texteAvecUnite (p);
-        e.valeur = valeur;
-        e.brut = plage.snapToLegalValue (plage.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, valeur)));
-        e.pas = d.nombreValeurs();
-        entrees.add (brimela::reseau::versMessage (e));
+        const juce::ScopedLock verrou (verrouMotif);
+        copie = arbre.copyState();
     }
-    return entrees;
+
+    if (const auto xml = copie.createXml())
+        copyXmlToBinary (*xml, destData);
 }
 
-// Un geste complet par réglage, pour que l'hôte l'enregistre comme un geste de l'utilisateur.
-// Une valeur NaN ne se borne pas : elle ne change rien.
-void OndriseProcessor::reglerValeurReseau (const juce::String& id, float valeur)
+void OndriseProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto* p = arbre.getParameter (id);
-    if (p == nullptr || std::isnan (valeur))
+    const auto xml = lireBlocEtat (data, sizeInBytes);
+    if (xml == nullptr)
         return;
 
-    p->beginChangeGesture();
-    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, valeur));
-    p->endChangeGesture();
-}
+    const juce::ScopedLock verrou (verrouMotif);
+    arbre.replaceState (juce::ValueTree::fromXml (*xml));
 
-void OndriseProcessor::reglerBrutReseau (const juce::String& id, float brut)
-{
-    auto* p = arbre.getParameter (id);
-    if (p == nullptr || std::isnan (brut))
-        return;
-
-    const auto& plage = p->getNormalisableRange();
-    const auto borne = plage.snapToLegalValue (juce::jlimit (plage.start, plage.end, brut));
-    p->beginChangeGesture();
-    p->setValueNotifyingHost (plage.convertTo0to1 (borne));
-    p->endChangeGesture();
+    Motif motif = moteur.lireMotif();
+    if (texteEnMotif (arbre.state.getProperty (proprietePas).toString().toStdString(), motif))
+        moteur.ecrireMotif (motif);
+    // Absente, illisible ou hors bornes : la propriété redit le motif joué.
+    ecrireProprietePas();
 }
 
 // --- Motif ---
@@ -212,6 +185,71 @@ void OndriseProcessor::reglerMotif (const Motif& motif)
     const juce::ScopedLock verrou (verrouMotif);
     moteur.ecrireMotif (motif);
     ecrireProprietePas();
+}
+
+// --- Personnages ---
+
+namespace
+{
+    constexpr float toleranceNormalisee = 0.002f;
+
+    bool horsTable (int index) { return static_cast<unsigned> (index) >= (unsigned) nombrePersonnages; }
+}
+
+void OndriseProcessor::appliquerPersonnage (int index)
+{
+    if (horsTable (index))
+        return;
+
+    const auto& personnage = personnages()[(size_t) index];
+    for (const auto& d : tableParametres())
+    {
+        if (d.personnage == DansPersonnage::non)
+            continue;
+        auto* parametre = arbre.getParameter (d.id);
+        parametre->beginChangeGesture();
+        parametre->setValueNotifyingHost (parametre->convertTo0to1 (personnage.valeur (d)));
+        parametre->endChangeGesture();
+    }
+
+    Motif motif {};
+    if (personnage.motif != nullptr && texteEnMotif (personnage.motif, motif))
+        reglerMotif (motif);
+}
+
+int OndriseProcessor::personnageActuel() const
+{
+    const auto texteCourant = motifEnTexte (moteur.lireMotif());
+
+    const auto correspond = [this, &texteCourant] (const Personnage& p)
+    {
+        for (const auto& d : tableParametres())
+        {
+            if (d.personnage != DansPersonnage::compare
+                || (d.allumePar != nullptr && p.valeur (descriptionParametre (d.allumePar)) <= 0.0f))
+                continue;
+            const auto* parametre = arbre.getParameter (d.id);
+            if (std::abs (parametre->getValue() - parametre->convertTo0to1 (p.valeur (d))) >= toleranceNormalisee)
+                return false;
+        }
+        // Le motif ne compte que pour un personnage qui allume le séquenceur.
+        return p.valeur (descriptionParametre ("sequence")) <= 0.5f || (p.motif != nullptr && texteCourant == p.motif);
+    };
+
+    for (int index = 0; index < nombrePersonnages; ++index)
+        if (correspond (personnages()[(size_t) index]))
+            return index;
+    return -1;
+}
+
+juce::String OndriseProcessor::nomPersonnage (int index) const
+{
+    return horsTable (index) ? juce::String() : juce::String::fromUTF8 (personnages()[(size_t) index].nom);
+}
+
+juce::String OndriseProcessor::descriptionPersonnage (int index) const
+{
+    return horsTable (index) ? juce::String() : juce::String::fromUTF8 (personnages()[(size_t) index].description);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

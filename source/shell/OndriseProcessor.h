@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/MoteurVoix.h"
-#include "network/Membre.h"
+#include "shell/LienReseau.h"
 #include "shell/ParametresHote.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -42,19 +42,14 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    // Le document d'un bloc d'état acceptable, ou rien.
-    static std::unique_ptr<juce::XmlElement> lireBlocEtat (const void* data, int sizeInBytes);
-
     void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorValueTreeState& parametres() noexcept { return arbre; }
     const MoteurVoix& moteurVoix() const noexcept             { return moteur; }
-    brimela::reseau::Membre& membreReseau() noexcept          { return membre; }
+    brimela::reseau::Membre& membreReseau() noexcept          { return lienReseau.membre(); }
 
     Reglages lireReglages() const noexcept;
-    // Les entrées des messages « bonjour » et « parametres », dans l'ordre de l'hôte.
-    juce::var entreesReseau() const;
 
     // Fréquences d'échantillonnage prises en charge. Hors de cette plage (ou non finie), la
     // préparation le signale dans le journal, annonce une latence nulle, et le son passe intact.
@@ -74,14 +69,11 @@ public:
 private:
     static BusesProperties bus();
     void ecrireProprietePas();
-    void brancherMembre (Reseau reseau);
-    void reglerValeurReseau (const juce::String& id, float valeur);
-    void reglerBrutReseau (const juce::String& id, float brut);
 
     juce::AudioProcessorValueTreeState arbre;
     MoteurVoix moteur;
-    // Déclaré après le moteur : détruit le premier, son fil arrêté avant tout le reste.
-    brimela::reseau::Membre membre;
+    // Déclaré après le moteur : détruit le premier, le fil de son membre arrêté avant tout le reste.
+    LienReseau lienReseau;
 
     std::array<std::atomic<float>*, nombreParametres> valeursBrutes {};
     int latenceAnnoncee = 0;

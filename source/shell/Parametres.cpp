@@ -16,28 +16,25 @@ namespace
 
     juce::String utf8 (const char* texte) { return juce::String::fromUTF8 (texte); }
 
-    // Le défaut de chaque champ de Reglages est celui de sa ligne, et la plage de l'hôte tient dans
-    // les bornes auxquelles le moteur ramène ce champ.
-    constexpr bool reglagesSuiventLaTable()
+    // La plage de l'hôte tient dans les bornes auxquelles le moteur ramène le champ, elle contient
+    // le défaut, un choix a un texte par valeur, et chaque ligne remplit un seul champ.
+    constexpr bool tableCoherenteAvecLeMoteur()
     {
-        constexpr Reglages defauts {};
         for (const auto& d : tableDesParametres)
         {
             if (d.champFlottant != nullptr
-                && (defauts.*d.champFlottant != d.defaut || d.min < bornesReglages.min.*d.champFlottant || d.max > bornesReglages.max.*d.champFlottant))
+                && (d.min < bornesReglages.min.*d.champFlottant || d.max > bornesReglages.max.*d.champFlottant))
                 return false;
-            if (d.champEntier != nullptr
-                && ((float) (defauts.*d.champEntier) != d.defaut || d.min < (float) (bornesReglages.min.*d.champEntier)
-                    || d.max > (float) (bornesReglages.max.*d.champEntier)))
+            if (d.defaut < d.min || d.defaut > d.max)
                 return false;
-            if (d.champBooleen != nullptr && (defauts.*d.champBooleen) != (d.defaut > 0.5f))
+            if (d.genre == Genre::choix && (float) (d.nombreChoix() - 1) != d.max)
                 return false;
             if ((d.champFlottant != nullptr) + (d.champEntier != nullptr) + (d.champBooleen != nullptr) != 1)
                 return false;
         }
         return true;
     }
-    static_assert (reglagesSuiventLaTable(), "Reglages{} et les bornes du moteur doivent suivre la table des paramètres");
+    static_assert (tableCoherenteAvecLeMoteur(), "la table des paramètres doit tenir dans les bornes du moteur");
 
     constexpr bool identifiantsUniquesEtDependancesConnues()
     {

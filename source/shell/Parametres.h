@@ -61,7 +61,9 @@ struct DescriptionParametre
     const char* aide = nullptr;                   // UTF-8, bulle d'aide
     bool depuisZero = false;                      // l'arc du bouton part de zéro
 
-    // Les colonnes facultatives d'une ligne de la table.
+    // Les colonnes facultatives d'une ligne de la table. La plage de l'hôte est celle où le moteur
+    // borne le champ, sauf quand l'hôte n'en montre qu'une partie.
+    constexpr DescriptionParametre bornesHote (float bas, float haut) const noexcept { auto d = *this; d.min = bas; d.max = haut; return d; }
     constexpr DescriptionParametre avecUnite (const char* u) const noexcept        { auto d = *this; d.unite = u; return d; }
     constexpr DescriptionParametre avecTexte (juce::String (*t) (float, int)) const noexcept { auto d = *this; d.texte = t; return d; }
     constexpr DescriptionParametre centreSur (float c) const noexcept              { auto d = *this; d.centre = c; return d; }
@@ -94,101 +96,109 @@ struct DescriptionParametre
     void remplir (Reglages& reglages, float brut) const noexcept;
 };
 
+// Les lignes de la table : le défaut de chaque paramètre est celui de son champ dans Reglages, sa
+// plage celle où le moteur borne ce champ.
 namespace lignesTable
 {
-    constexpr DescriptionParametre flottant (const char* id, const char* nom, float Reglages::* champ,
-                                             float min, float max, float pas, float defaut) noexcept
+    inline constexpr Reglages defauts {};
+
+    constexpr DescriptionParametre ligne (const char* id, const char* nom, Genre genre, float min, float max, float defaut) noexcept
     {
         DescriptionParametre d;
         d.id = id;
         d.nom = nom;
+        d.genre = genre;
         d.min = min;
         d.max = max;
-        d.pas = pas;
         d.defaut = defaut;
+        return d;
+    }
+
+    constexpr DescriptionParametre flottant (const char* id, const char* nom, float Reglages::* champ, float pas) noexcept
+    {
+        auto d = ligne (id, nom, Genre::continu, bornesReglages.min.*champ, bornesReglages.max.*champ, defauts.*champ);
+        d.pas = pas;
         d.champFlottant = champ;
         return d;
     }
 
-    constexpr DescriptionParametre entier (const char* id, const char* nom, int32_t Reglages::* champ, int min, int max, int defaut) noexcept
+    constexpr DescriptionParametre entier (const char* id, const char* nom, int32_t Reglages::* champ) noexcept
     {
-        auto d = flottant (id, nom, nullptr, (float) min, (float) max, 1.0f, (float) defaut);
-        d.genre = Genre::entier;
+        auto d = ligne (id, nom, Genre::entier, (float) (bornesReglages.min.*champ), (float) (bornesReglages.max.*champ),
+                        (float) (defauts.*champ));
         d.champEntier = champ;
         return d;
     }
 
-    constexpr DescriptionParametre interrupteur (const char* id, const char* nom, bool Reglages::* champ, bool defaut) noexcept
+    constexpr DescriptionParametre interrupteur (const char* id, const char* nom, bool Reglages::* champ) noexcept
     {
-        auto d = entier (id, nom, nullptr, 0, 1, defaut ? 1 : 0);
-        d.genre = Genre::interrupteur;
-        d.champEntier = nullptr;
+        auto d = ligne (id, nom, Genre::interrupteur, 0.0f, 1.0f, defauts.*champ ? 1.0f : 0.0f);
         d.champBooleen = champ;
         return d;
     }
 
+    // Un choix par texte : autant de valeurs que le moteur en accepte (vérifié à la compilation).
     constexpr DescriptionParametre choix (const char* id, const char* nom, int32_t Reglages::* champ,
-                                          std::array<const char*, DescriptionParametre::choixMax> textes, int defaut) noexcept
+                                          std::array<const char*, DescriptionParametre::choixMax> textes) noexcept
     {
-        auto d = entier (id, nom, champ, 0, 0, defaut);
+        auto d = entier (id, nom, champ);
         d.genre = Genre::choix;
         d.choix = textes;
-        d.max = (float) (d.nombreChoix() - 1);
         return d;
     }
 }
 
-// Les dix-sept paramètres, dans l'ordre de l'hôte : la seule déclaration de chacun.
+// Les paramètres, dans l'ordre de l'hôte : la seule déclaration de chacun.
 inline constexpr std::array tableDesParametres {
-    lignesTable::flottant ("pitch", "Pitch", &Reglages::pitch, -24.0f, 24.0f, 0.01f, 0.0f)
+    lignesTable::flottant ("pitch", "Pitch", &Reglages::pitch, 0.01f).bornesHote (-24.0f, 24.0f)
         .avecTexte (texteDemiTons).dansPersonnage (DansPersonnage::compare)
         .controle (Panneau::voix, 0, "Pitch", "La note de la voix, en demi-tons (st), sans changer son timbre. +12 = une octave plus haut. Double-clic = 0.", true),
-    lignesTable::flottant ("formant", "Formant", &Reglages::formant, -12.0f, 12.0f, 0.01f, 0.0f)
+    lignesTable::flottant ("formant", "Formant", &Reglages::formant, 0.01f).bornesHote (-12.0f, 12.0f)
         .avecTexte (texteDemiTons).dansPersonnage (DansPersonnage::compare)
         .controle (Panneau::voix, 1, "Formant", "Le timbre, sans changer la note : vers le haut, une petite créature ; vers le bas, un géant. Double-clic = 0.", true),
-    lignesTable::flottant ("robot", "Robot", &Reglages::robot, 0.0f, 100.0f, 1.0f, 0.0f)
+    lignesTable::flottant ("robot", "Robot", &Reglages::robot, 1.0f)
         .avecUnite ("%").dansPersonnage (DansPersonnage::compare)
         .controle (Panneau::voix, 2, "Robot", "La voix parle sur une seule note (réglée à côté), comme une machine. Les notes du séquenceur la font changer."),
-    lignesTable::flottant ("noteRobot", "Note du robot", &Reglages::noteRobot, 24.0f, 72.0f, 1.0f, 45.0f)
+    lignesTable::flottant ("noteRobot", "Note du robot", &Reglages::noteRobot, 1.0f).bornesHote (24.0f, 72.0f)
         .avecTexte (texteNote).dansPersonnage (DansPersonnage::compare).seulementAvec ("robot")
         .controle (Panneau::voix, 3, "Note", "La note du robot (C3 = do du milieu du clavier, comme dans Logic)."),
-    lignesTable::flottant ("ring", "Ring Mod", &Reglages::ring, 0.0f, 100.0f, 1.0f, 0.0f)
+    lignesTable::flottant ("ring", "Ring Mod", &Reglages::ring, 1.0f)
         .avecUnite ("%").dansPersonnage (DansPersonnage::compare)
         .controle (Panneau::texture, 0, "Ring Mod", "La voix multipliée par une onde : métallique, extraterrestre."),
-    lignesTable::flottant ("freqRing", "Ring Mod : fréquence", &Reglages::freqRing, 20.0f, 2000.0f, 1.0f, 300.0f)
-        .centreSur (300.0f).avecTexte (texteHertz).dansPersonnage (DansPersonnage::compare).seulementAvec ("ring")
+    lignesTable::flottant ("freqRing", "Ring Mod : fréquence", &Reglages::freqRing, 1.0f).bornesHote (20.0f, 2000.0f)
+        .centreSur (lignesTable::defauts.freqRing).avecTexte (texteHertz).dansPersonnage (DansPersonnage::compare).seulementAvec ("ring")
         .controle (Panneau::texture, 1, "Fréquence", "La fréquence du Ring Mod : grave = tremblement, aigu = cloche."),
-    lignesTable::flottant ("drive", "Drive", &Reglages::drive, 0.0f, 100.0f, 1.0f, 0.0f)
+    lignesTable::flottant ("drive", "Drive", &Reglages::drive, 1.0f)
         .avecUnite ("%").dansPersonnage (DansPersonnage::compare)
         .controle (Panneau::texture, 2, "Drive", "Saturation : la voix chauffe puis se déchire."),
-    lignesTable::flottant ("crush", "Bitcrush", &Reglages::crush, 0.0f, 100.0f, 1.0f, 0.0f)
+    lignesTable::flottant ("crush", "Bitcrush", &Reglages::crush, 1.0f)
         .avecUnite ("%").dansPersonnage (DansPersonnage::compare)
         .controle (Panneau::texture, 3, "Bitcrush", "Moins de bits, moins d'échantillons : un son numérique abîmé, de vieille console."),
-    lignesTable::flottant ("eau", "Sous l'eau", &Reglages::eau, 0.0f, 100.0f, 1.0f, 0.0f)
+    lignesTable::flottant ("eau", "Sous l'eau", &Reglages::eau, 1.0f)
         .avecUnite ("%").dansPersonnage (DansPersonnage::compare)
         .controle (Panneau::texture, 4, "Sous l'eau", "La voix étouffée, qui ondule et glougloute, comme sous l'eau."),
-    lignesTable::interrupteur ("sequence", "Séquenceur", &Reglages::sequence, false)
+    lignesTable::interrupteur ("sequence", "Séquenceur", &Reglages::sequence)
         .dansPersonnage (DansPersonnage::compare)
         .controle (Panneau::sequence, 0, "Séquenceur", "Allume le séquenceur : la voix se coupe en rythme et suit les notes et les effets de chaque pas, calés sur le tempo du morceau."),
-    lignesTable::choix ("vitesse", "Vitesse des pas", &Reglages::vitesse, { "1/4", "1/8", "1/16", "1/32" }, 2)
+    lignesTable::choix ("vitesse", "Vitesse des pas", &Reglages::vitesse, { "1/4", "1/8", "1/16", "1/32" })
         .dansPersonnage (DansPersonnage::compare).seulementAvec ("sequence")
         .controle (Panneau::sequence, 1, nullptr, "La longueur d'un pas : 1/4 = une noire, 1/16 = une double-croche\xe2\x80\xa6"),
-    lignesTable::interrupteur ("ternaire", "Ternaire", &Reglages::ternaire, false)
+    lignesTable::interrupteur ("ternaire", "Ternaire", &Reglages::ternaire)
         .dansPersonnage (DansPersonnage::compare).seulementAvec ("sequence")
         .controle (Panneau::sequence, 2, "Ternaire", "En triolets : trois pas là où il y en avait deux"),
-    lignesTable::entier ("longueur", "Pas", &Reglages::longueur, 1, 16, 16)
+    lignesTable::entier ("longueur", "Pas", &Reglages::longueur)
         .avecUnite ("pas").dansPersonnage (DansPersonnage::regle).seulementAvec ("sequence")
         .controle (Panneau::sequence, 5, "Pas", "Combien de pas avant de recommencer (16 = toute la grille)."),
-    lignesTable::flottant ("gate", "Gate", &Reglages::gate, 5.0f, 100.0f, 1.0f, 75.0f)
+    lignesTable::flottant ("gate", "Gate", &Reglages::gate, 1.0f)
         .avecUnite ("%").dansPersonnage (DansPersonnage::regle).seulementAvec ("sequence")
         .controle (Panneau::sequence, 3, "Gate", "La part de chaque pas où la voix passe : court = haché, long = presque continu."),
-    lignesTable::flottant ("douceur", "Douceur", &Reglages::douceur, 0.0f, 100.0f, 1.0f, 20.0f)
+    lignesTable::flottant ("douceur", "Douceur", &Reglages::douceur, 1.0f)
         .avecUnite ("%").dansPersonnage (DansPersonnage::regle).seulementAvec ("sequence")
         .controle (Panneau::sequence, 4, "Douceur", "La forme des coupures : 0 = coupe sèche, plus haut = coupures arrondies."),
-    lignesTable::flottant ("mix", "Mix", &Reglages::mix, 0.0f, 100.0f, 1.0f, 100.0f)
+    lignesTable::flottant ("mix", "Mix", &Reglages::mix, 1.0f)
         .avecUnite ("%")
         .controle (Panneau::pied, 0, "Mix", "La voix transformée mélangée à la voix d'origine."),
-    lignesTable::flottant ("sortie", "Sortie", &Reglages::sortie, -24.0f, 12.0f, 0.1f, 0.0f)
+    lignesTable::flottant ("sortie", "Sortie", &Reglages::sortie, 0.1f)
         .avecUnite ("dB").avecTexte (texteDecibels)
         .controle (Panneau::pied, 1, "Sortie", "Le volume en sortie de Ondrise. Double-clic = 0 dB.", true),
 };

@@ -1,9 +1,5 @@
 #include "Personnages.h"
 
-#include "OndriseProcessor.h"
-#include "TexteMotif.h"
-
-#include <cmath>
 #include <cstring>
 
 const std::array<Personnage, nombrePersonnages>& personnages()
@@ -39,75 +35,18 @@ const std::array<Personnage, nombrePersonnages>& personnages()
     return table;
 }
 
+int indicePersonnage (std::string_view nom) noexcept
+{
+    for (int i = 0; i < nombrePersonnages; ++i)
+        if (nom == personnages()[(size_t) i].nom)
+            return i;
+    return -1;
+}
+
 float Personnage::valeur (const DescriptionParametre& parametre) const noexcept
 {
     for (const auto& e : ecarts)
         if (std::strcmp (e.id, parametre.id) == 0)
             return e.valeur;
     return parametre.defaut;
-}
-
-// --- Les opérations du processeur sur les personnages ---
-
-namespace
-{
-    constexpr float toleranceNormalisee = 0.002f;
-
-    bool horsTable (int index) { return static_cast<unsigned> (index) >= (unsigned) nombrePersonnages; }
-}
-
-void OndriseProcessor::appliquerPersonnage (int index)
-{
-    if (horsTable (index))
-        return;
-
-    const auto& personnage = personnages()[(size_t) index];
-    for (const auto& d : tableParametres())
-    {
-        if (d.personnage == DansPersonnage::non)
-            continue;
-        auto* parametre = arbre.getParameter (d.id);
-        parametre->beginChangeGesture();
-        parametre->setValueNotifyingHost (parametre->convertTo0to1 (personnage.valeur (d)));
-        parametre->endChangeGesture();
-    }
-
-    Motif motif {};
-    if (personnage.motif != nullptr && texteEnMotif (personnage.motif, motif))
-        reglerMotif (motif);
-}
-
-int OndriseProcessor::personnageActuel() const
-{
-    const auto texteCourant = motifEnTexte (moteur.lireMotif());
-
-    const auto correspond = [this, &texteCourant] (const Personnage& p)
-    {
-        for (const auto& d : tableParametres())
-        {
-            if (d.personnage != DansPersonnage::compare
-                || (d.allumePar != nullptr && p.valeur (descriptionParametre (d.allumePar)) <= 0.0f))
-                continue;
-            const auto* parametre = arbre.getParameter (d.id);
-            if (std::abs (parametre->getValue() - parametre->convertTo0to1 (p.valeur (d))) >= toleranceNormalisee)
-                return false;
-        }
-        // Le motif ne compte que pour un personnage qui allume le séquenceur.
-        return p.valeur (descriptionParametre ("sequence")) <= 0.5f || (p.motif != nullptr && texteCourant == p.motif);
-    };
-
-    for (int index = 0; index < nombrePersonnages; ++index)
-        if (correspond (personnages()[(size_t) index]))
-            return index;
-    return -1;
-}
-
-juce::String OndriseProcessor::nomPersonnage (int index) const
-{
-    return horsTable (index) ? juce::String() : juce::String::fromUTF8 (personnages()[(size_t) index].nom);
-}
-
-juce::String OndriseProcessor::descriptionPersonnage (int index) const
-{
-    return horsTable (index) ? juce::String() : juce::String::fromUTF8 (personnages()[(size_t) index].description);
 }

@@ -3,6 +3,7 @@
 #include "shell/Parametres.h"
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 // Une voix toute faite, écrite comme les valeurs qui diffèrent des défauts ; les paramètres qu'un
@@ -27,3 +28,6 @@ struct Personnage
 constexpr int nombrePersonnages = 12;
 
 const std::array<Personnage, nombrePersonnages>& personnages();
+
+// L'indice du personnage de ce nom (UTF-8, tel qu'affiché), ou −1.
+int indicePersonnage (std::string_view nom) noexcept;

@@ -1,3 +1,4 @@
+#include "shell/BlocEtat.h"
 #include "shell/OndriseProcessor.h"
 #include "shell/TexteMotif.h"
 
@@ -22,7 +23,7 @@ TEST (Concurrence, SauverPendantQueLaGrilleEcrit)
         {
             juce::MemoryBlock bloc;
             p.getStateInformation (bloc);
-            const auto xml = OndriseProcessor::lireBlocEtat (bloc.getData(), (int) bloc.getSize());
+            const auto xml = lireBlocEtat (bloc.getData(), (int) bloc.getSize());
             Motif motif {};
             if (xml == nullptr || ! texteEnMotif (xml->getStringAttribute (proprietePas).toStdString(), motif))
                 ++illisibles;
@@ -53,7 +54,7 @@ TEST (Concurrence, SauverPendantQueLaGrilleEcrit)
     // Au repos, la sauvegarde redit exactement le motif joué.
     juce::MemoryBlock bloc;
     p.getStateInformation (bloc);
-    const auto xml = OndriseProcessor::lireBlocEtat (bloc.getData(), (int) bloc.getSize());
+    const auto xml = lireBlocEtat (bloc.getData(), (int) bloc.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute (proprietePas).toStdString(), motifEnTexte (p.lireMotif()));
 }

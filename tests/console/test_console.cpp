@@ -155,7 +155,7 @@ TEST_F (ConsoleEssai, ReglerEtPersonnage)
     EXPECT_FALSE (m.getDynamicObject()->hasProperty ("brut"));
 
     EXPECT_EQ (statut (requete ("POST", "/api/personnage", "{\"instance\": " + std::to_string (numero) + ", \"personnage\": 4}")), 202);
-    const auto attendues = console::valeursPersonnage (personnages()[4]);
+    const auto attendues = console::valeursPersonnage (personnages()[(size_t) indicePersonnage ("Extraterrestre")]);
     ASSERT_EQ (attendues.size(), 15u);
     for (const auto& [id, valeur] : attendues)
     {

@@ -1,4 +1,5 @@
 #include "Outils.h"
+#include "shell/Personnages.h"
 
 namespace
 {
@@ -176,8 +177,8 @@ TEST_F (AvecFenetre, TextesDAide)
                juce::String::fromUTF8 ("Le volume en sortie de Ondrise. Double-clic = 0 dB."));
     EXPECT_EQ (editeur->bouton ("robot").curseurInterne().getTooltip(),
                juce::String::fromUTF8 ("La voix parle sur une seule note (réglée à côté), comme une machine. Les notes du séquenceur la font changer."));
-    EXPECT_EQ (editeur->pilule (3).getTooltip(), juce::String::fromUTF8 ("La voix parle sur une seule note, comme une machine."));
-    EXPECT_EQ (editeur->pilule (0).getTooltip(), juce::String::fromUTF8 ("Tout à zéro : la voix telle quelle."));
+    EXPECT_EQ (editeur->pilule (indicePersonnage ("Robot")).getTooltip(), juce::String::fromUTF8 ("La voix parle sur une seule note, comme une machine."));
+    EXPECT_EQ (editeur->pilule (indicePersonnage ("Normal")).getTooltip(), juce::String::fromUTF8 ("Tout à zéro : la voix telle quelle."));
     EXPECT_EQ (editeur->interrupteur ("ternaire").getTooltip(), juce::String::fromUTF8 ("En triolets : trois pas là où il y en avait deux"));
     EXPECT_EQ (editeur->segments ("vitesse").getTooltip(),
                juce::String::fromUTF8 ("La longueur d'un pas : 1/4 = une noire, 1/16 = une double-croche\xe2\x80\xa6"));

@@ -1,4 +1,5 @@
 #include "Outils.h"
+#include "shell/Personnages.h"
 
 #include <atomic>
 #include <thread>
@@ -53,7 +54,7 @@ TEST (CycleDeVie, CentOuverturesPendantLeTraitement)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         }
         if (i == 50)
-            ondrise->pilule (10).auClic();
+            ondrise->pilule (indicePersonnage ("Stutter")).auClic();
     }
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 

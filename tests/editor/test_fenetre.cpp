@@ -1,4 +1,5 @@
 #include "Outils.h"
+#include "shell/Personnages.h"
 
 TEST_F (AvecFenetre, LigneDeRetard)
 {
@@ -84,7 +85,7 @@ TEST_F (AvecFenetre, PiluleChoisieSuitLesReglages)
     regler ("pitch", 8.0f);
     regler ("formant", 6.0f);
     editeur->timerCallback();
-    EXPECT_TRUE (editeur->pilule (1).choisie);
+    EXPECT_TRUE (editeur->pilule (indicePersonnage ("Minimoys")).choisie);
 }
 
 // Séquenceur éteint : Gate, Douceur, Pas à 0,4 ; sélecteur et Ternaire à 0,5 ; tout revient sans attendre.

@@ -1,6 +1,7 @@
 #include "Outils.h"
 
 #include "Captures.h"
+#include "shell/Personnages.h"
 
 using brimela::theme::Palette;
 
@@ -61,11 +62,12 @@ TEST_P (Captures, TailleEtFond)
         EXPECT_TRUE (procheDe (pixel (p.x, p.y), pal->fond, 2)) << p.toString();
 }
 
-// La pilule choisie (« Arpège », 10e) porte le dégradé violet → rose, de gauche à droite.
+// La pilule choisie (« Arpège ») porte le dégradé violet → rose, de gauche à droite.
 TEST_P (Captures, DegradeDeLaPiluleChoisie)
 {
-    ASSERT_TRUE (editeur->pilule (9).choisie);
-    const auto bornes = editeur->pilule (9).getBounds().toFloat();
+    const auto arpege = indicePersonnage ("Arpège");
+    ASSERT_TRUE (editeur->pilule (arpege).choisie);
+    const auto bornes = editeur->pilule (arpege).getBounds().toFloat();
     const juce::ColourGradient degrade (pal->choixDebut, 0.5f, 0.0f, pal->choixFin, bornes.getWidth() - 0.5f, 0.0f, false);
 
     for (const auto x : { 18.0f, 35.0f, 120.0f, 135.0f })

@@ -186,8 +186,8 @@ TEST (EntreeParametre, BrutEtPasParNature)
         { "pitch", 7.0, 2147483647 }, { "sequence", 0.0, 2 }, { "vitesse", 2.0, 4 }, { "longueur", 16.0, 16 },
         { "gate", 75.0, 2147483647 }, { "freqRing", 300.0, 2147483647 },
     };
-    const auto entrees = p.entreesReseau();
-    ASSERT_EQ (entrees.size(), 17);
+    const auto entrees = p.membreReseau().obtenirParametres();
+    ASSERT_EQ (entrees.size(), nombreParametres);
     for (const auto& [id, brut, pas] : cas)
     {
         const juce::var* entree = nullptr;

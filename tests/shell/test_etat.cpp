@@ -1,5 +1,6 @@
 #include "shell/OndriseProcessor.h"
 #include "shell/TexteMotif.h"
+#include "shell/Personnages.h"
 
 #include <gtest/gtest.h>
 
@@ -192,7 +193,7 @@ TEST (Etat, ValeursDuMotifBornees)
 TEST (Etat, BlocsAbimesAuHasard)
 {
     OndriseProcessor source;
-    source.appliquerPersonnage (10);
+    source.appliquerPersonnage (indicePersonnage ("Stutter"));
     const auto modele = sauver (source);
 
     std::mt19937 hasard (20261214);

@@ -25,29 +25,30 @@ namespace
         const char* nom;
         float pitch, formant, robot, noteRobot, ring, freqRing, drive, crush, eau, sequence, vitesse, ternaire,
               longueur, gate, douceur;
+        const char* motif;   // nullptr : le motif en place est gardé
     };
 
     // La table des personnages, recopiée telle qu'elle doit être.
     const Ligne lignes[] = {
-        { "Normal", 0, 0, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20 },
-        { "Minimoys", 8, 6, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20 },
-        { "Géant", -7, -6, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20 },
-        { "Robot", 0, 0, 100, 45, 0, 300, 0, 15, 0, 0, 2, 0, 16, 75, 20 },
-        { "Extraterrestre", 3, -4, 0, 45, 55, 380, 0, 0, 0, 0, 2, 0, 16, 75, 20 },
-        { "Sous l'eau", 0, 0, 0, 45, 0, 300, 0, 0, 85, 0, 2, 0, 16, 75, 20 },
-        { "Démon", -12, -3, 0, 45, 0, 300, 45, 0, 0, 0, 2, 0, 16, 75, 20 },
-        { "Accéléré", 5, 5, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20 },
-        { "Ralenti", -5, -5, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20 },
-        { "Arpège", 0, 0, 0, 45, 0, 300, 0, 0, 0, 1, 2, 0, 16, 75, 15 },
-        { "Stutter", 0, 0, 0, 45, 0, 300, 0, 0, 0, 1, 2, 0, 16, 55, 5 },
-        { "Tape Stop", 0, 0, 0, 45, 0, 300, 0, 0, 0, 1, 0, 0, 16, 100, 10 },
+        { "Normal", 0, 0, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20, nullptr },
+        { "Minimoys", 8, 6, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20, nullptr },
+        { "Géant", -7, -6, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20, nullptr },
+        { "Robot", 0, 0, 100, 45, 0, 300, 0, 15, 0, 0, 2, 0, 16, 75, 20, nullptr },
+        { "Extraterrestre", 3, -4, 0, 45, 55, 380, 0, 0, 0, 0, 2, 0, 16, 75, 20, nullptr },
+        { "Sous l'eau", 0, 0, 0, 45, 0, 300, 0, 0, 85, 0, 2, 0, 16, 75, 20, nullptr },
+        { "Démon", -12, -3, 0, 45, 0, 300, 45, 0, 0, 0, 2, 0, 16, 75, 20, nullptr },
+        { "Accéléré", 5, 5, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20, nullptr },
+        { "Ralenti", -5, -5, 0, 45, 0, 300, 0, 0, 0, 0, 2, 0, 16, 75, 20, nullptr },
+        { "Arpège", 0, 0, 0, 45, 0, 300, 0, 0, 0, 1, 2, 0, 16, 75, 15,
+          "1,0,0;1,7,0;1,12,0;1,7,0;1,0,0;1,7,0;1,12,0;1,12,0;1,0,0;1,7,0;1,12,0;1,7,0;1,0,0;1,5,0;1,12,0;1,7,0" },
+        { "Stutter", 0, 0, 0, 45, 0, 300, 0, 0, 0, 1, 2, 0, 16, 55, 5,
+          "1,0,0;1,0,0;0,0,0;1,0,0;1,0,0;0,0,0;1,0,0;1,0,0;1,0,0;1,0,0;0,0,0;1,0,0;0,0,0;1,0,0;1,0,0;1,0,0" },
+        { "Tape Stop", 0, 0, 0, 45, 0, 300, 0, 0, 0, 1, 0, 0, 16, 100, 10,
+          "1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1" },
     };
+    static_assert (std::size (lignes) == nombrePersonnages);
 
-    const char* const motifs[] = {
-        "1,0,0;1,7,0;1,12,0;1,7,0;1,0,0;1,7,0;1,12,0;1,12,0;1,0,0;1,7,0;1,12,0;1,7,0;1,0,0;1,5,0;1,12,0;1,7,0",
-        "1,0,0;1,0,0;0,0,0;1,0,0;1,0,0;0,0,0;1,0,0;1,0,0;1,0,0;1,0,0;0,0,0;1,0,0;0,0,0;1,0,0;1,0,0;1,0,0",
-        "1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1;1,0,0;1,0,0;1,0,0;1,0,1",
-    };
+    const Ligne& ligne (const char* nom) { return lignes[indicePersonnage (nom)]; }
 
     const char* const ordre[] = { "pitch", "formant", "robot", "noteRobot", "ring", "freqRing", "drive", "crush",
                                   "eau", "sequence", "vitesse", "ternaire", "longueur", "gate", "douceur" };
@@ -72,11 +73,11 @@ namespace
 TEST (Personnages, NomsEtDescriptions)
 {
     OndriseProcessor p;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < nombrePersonnages; ++i)
         EXPECT_EQ (p.nomPersonnage (i), juce::String::fromUTF8 (lignes[i].nom));
     EXPECT_EQ (p.descriptionPersonnage (0), juce::String::fromUTF8 ("Tout à zéro : la voix telle quelle."));
     EXPECT_EQ (p.descriptionPersonnage (11), juce::String::fromUTF8 ("À la fin de chaque mesure, la voix freine comme une bande qu'on arrête."));
-    for (const int hors : { -1, 12, 1000, std::numeric_limits<int>::min() })
+    for (const int hors : { -1, nombrePersonnages, 1000, std::numeric_limits<int>::min() })
     {
         EXPECT_EQ (p.nomPersonnage (hors), "");
         EXPECT_EQ (p.descriptionPersonnage (hors), "");
@@ -85,7 +86,7 @@ TEST (Personnages, NomsEtDescriptions)
 
 TEST (Personnages, ChaqueLigneAppliqueeEtReconnue)
 {
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < nombrePersonnages; ++i)
     {
         SCOPED_TRACE (lignes[i].nom);
         OndriseProcessor p;
@@ -104,8 +105,8 @@ TEST (Personnages, ChaqueLigneAppliqueeEtReconnue)
         EXPECT_NEAR (reel (p, "mix"), 37.0f, 1e-3f);
         EXPECT_NEAR (reel (p, "sortie"), -4.5f, 1e-3f);
 
-        if (i >= 9)
-            EXPECT_EQ (motifEnTexte (p.lireMotif()), motifs[i - 9]);
+        if (l.motif != nullptr)
+            EXPECT_EQ (motifEnTexte (p.lireMotif()), l.motif);
         else
             EXPECT_EQ (p.lireMotif(), motifAvant);
         EXPECT_EQ (p.parametres().state.getProperty ("pas").toString().toStdString(), motifEnTexte (p.lireMotif()));
@@ -118,23 +119,23 @@ TEST (Personnages, CasLimitesDeLaReconnaissance)
 {
     {
         OndriseProcessor p;
-        EXPECT_EQ (p.personnageActuel(), 0);
+        EXPECT_EQ (p.personnageActuel(), indicePersonnage ("Normal"));
         regler (p, "noteRobot", 60.0f);
-        EXPECT_EQ (p.personnageActuel(), 0) << "noteRobot ignorée quand robot vaut 0";
+        EXPECT_EQ (p.personnageActuel(), indicePersonnage ("Normal")) << "noteRobot ignorée quand robot vaut 0";
         regler (p, "pitch", 8.0f);
         regler (p, "formant", 6.0f);
-        EXPECT_EQ (p.personnageActuel(), 1) << "Minimoys réglé à la main";
+        EXPECT_EQ (p.personnageActuel(), indicePersonnage ("Minimoys")) << "Minimoys réglé à la main";
         regler (p, "pitch", 8.2f);
         EXPECT_EQ (p.personnageActuel(), -1);
     }
     {
         OndriseProcessor p;
-        p.appliquerPersonnage (9);
+        p.appliquerPersonnage (indicePersonnage ("Arpège"));
         regler (p, "gate", 20.0f);
         regler (p, "longueur", 3.0f);
         regler (p, "douceur", 90.0f);
         regler (p, "mix", 10.0f);
-        EXPECT_EQ (p.personnageActuel(), 9) << "gate, longueur, douceur et mix ne comptent pas";
+        EXPECT_EQ (p.personnageActuel(), indicePersonnage ("Arpège")) << "gate, longueur, douceur et mix ne comptent pas";
         auto pas = p.lireMotif()[5];
         pas.note = 6;
         p.reglerPas (5, pas);
@@ -142,18 +143,18 @@ TEST (Personnages, CasLimitesDeLaReconnaissance)
     }
     {
         OndriseProcessor p;
-        p.appliquerPersonnage (9);
-        p.appliquerPersonnage (0);
-        EXPECT_EQ (motifEnTexte (p.lireMotif()), motifs[0]) << "Normal garde le motif";
+        p.appliquerPersonnage (indicePersonnage ("Arpège"));
+        p.appliquerPersonnage (indicePersonnage ("Normal"));
+        EXPECT_EQ (motifEnTexte (p.lireMotif()), ligne ("Arpège").motif) << "Normal garde le motif";
         EXPECT_FALSE (p.lireReglages().sequence);
-        EXPECT_EQ (p.personnageActuel(), 0);
+        EXPECT_EQ (p.personnageActuel(), indicePersonnage ("Normal"));
     }
     {
         OndriseProcessor p;
-        p.appliquerPersonnage (4);
+        p.appliquerPersonnage (indicePersonnage ("Extraterrestre"));
         regler (p, "freqRing", 400.0f);
         EXPECT_EQ (p.personnageActuel(), -1) << "freqRing comparée quand ring est engagé";
-        p.appliquerPersonnage (3);
+        p.appliquerPersonnage (indicePersonnage ("Robot"));
         regler (p, "noteRobot", 46.0f);
         EXPECT_EQ (p.personnageActuel(), -1) << "noteRobot comparée quand robot est engagé";
     }
@@ -163,7 +164,7 @@ TEST (Personnages, HorsTableNeFaitRien)
 {
     OndriseProcessor p;
     regler (p, "pitch", 3.0f);
-    for (const int hors : { -1, 12, std::numeric_limits<int>::max() })
+    for (const int hors : { -1, nombrePersonnages, std::numeric_limits<int>::max() })
     {
         p.appliquerPersonnage (hors);
         EXPECT_NEAR (reel (p, "pitch"), 3.0f, 1e-4f);
@@ -177,7 +178,7 @@ TEST (Personnages, UnGesteParParametre)
     Hote hote;
     hote.processeur = &p;
     p.addListener (&hote);
-    p.appliquerPersonnage (11);
+    p.appliquerPersonnage (indicePersonnage ("Tape Stop"));
     p.removeListener (&hote);
 
     std::vector<std::string> attendus;

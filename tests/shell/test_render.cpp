@@ -1,5 +1,6 @@
 #include "commun/Rendu.h"
 #include "shell/OndriseProcessor.h"
+#include "shell/Personnages.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -149,7 +150,7 @@ TEST_F (Rendu, PersonnagesEtEtats)
     sortie.deleteFile();
     ASSERT_NE (lancer ({ e, "-o", s, "--character", "Gargouille" }, &message), 0);
     EXPECT_TRUE (message.contains (juce::String::fromUTF8 ("Géant")) && message.contains ("Tape Stop")) << message;
-    ASSERT_NE (lancer ({ e, "-o", s, "--character", "12" }), 0);
+    ASSERT_NE (lancer ({ e, "-o", s, "--character", juce::String (nombrePersonnages) }), 0);
     ASSERT_NE (lancer ({ e, "-o", s, "--state", e }, &message), 0);
     EXPECT_TRUE (message.contains (juce::String::fromUTF8 ("état"))) << message;
     ASSERT_NE (lancer ({ e, "-o", s, "--state", dossier.getChildFile ("absent").getFullPathName() }), 0);
@@ -157,5 +158,5 @@ TEST_F (Rendu, PersonnagesEtEtats)
 
     juce::String liste;
     ASSERT_EQ (lancer ({ "--list-characters" }, &liste), 0);
-    EXPECT_EQ (juce::StringArray::fromLines (liste.trim()).size(), 12);
+    EXPECT_EQ (juce::StringArray::fromLines (liste.trim()).size(), nombrePersonnages);
 }

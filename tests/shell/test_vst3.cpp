@@ -1,6 +1,7 @@
 #include "Vst3.h"
 #include "commun/Signaux.h"
 #include "shell/OndriseProcessor.h"
+#include "shell/Personnages.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -78,7 +79,7 @@ TEST (HoteVst3, EtatLuEtRelu)
 TEST (HoteVst3, EtatPasseDUneInstanceALAutre)
 {
     OndriseProcessor local;
-    local.appliquerPersonnage (4);
+    local.appliquerPersonnage (indicePersonnage ("Extraterrestre"));
 
     auto a = chargerVst3(), b = chargerVst3();
     ASSERT_NE (a, nullptr);
@@ -252,7 +253,7 @@ TEST (HoteVst3, EntreDeuxPasLHoteLitCeQueLEtatRend)
         }
 }
 
-// L'état entier, aller et retour, des valeurs tirées pour les dix-sept paramètres dans un ordre
+// L'état entier, aller et retour, des valeurs tirées pour tous les paramètres dans un ordre
 // tiré, plusieurs fois : un paramètre en pas se relit exactement, un continu au demi-pas près.
 TEST (HoteVst3, EtatAllerRetourAuHasard)
 {

@@ -1,4 +1,4 @@
-// ondrise-prereglages : écrit les douze personnages en préréglages, à la construction, depuis la
+// ondrise-prereglages : écrit les personnages en préréglages, à la construction, depuis la
 // table des personnages et l'état que le plug-in lui-même sauve après avoir appliqué chacun.
 //   ondrise-prereglages [--vst3 DOSSIER] [--lv2 PAQUET.lv2]
 #include "PresetVst3.h"

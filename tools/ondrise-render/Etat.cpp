@@ -2,6 +2,8 @@
 
 #include "Erreur.h"
 
+#include "shell/BlocEtat.h"
+
 namespace rendu
 {
     void chargerEtat (OndriseProcessor& processeur, const juce::File& fichier)
@@ -9,7 +11,7 @@ namespace rendu
         juce::MemoryBlock bloc;
         if (! fichier.loadFileAsData (bloc))
             throw Erreur { "état illisible : "_u + fichier.getFullPathName() };
-        if (OndriseProcessor::lireBlocEtat (bloc.getData(), (int) bloc.getSize()) == nullptr)
+        if (lireBlocEtat (bloc.getData(), (int) bloc.getSize()) == nullptr)
             throw Erreur { "ce fichier n'est pas un état d'Ondrise : "_u + fichier.getFullPathName() };
         processeur.setStateInformation (bloc.getData(), (int) bloc.getSize());
     }

@@ -45,8 +45,9 @@ namespace rendu
                 throw Erreur { "-j : entre 1 et 256" };
             if (o.bloc < 1 || o.bloc > 1 << 20)
                 throw Erreur { "--block : entre 1 et 1048576" };
-            if (! (o.tempo > 20.0 && o.tempo < 400.0))
-                throw Erreur { "--tempo : strictement entre 20 et 400 BPM" };
+            if (! (o.tempo > Transport::tempoMin && o.tempo < Transport::tempoMax))
+                throw Erreur { "--tempo : strictement entre " + juce::String ((int) Transport::tempoMin) + " et "
+                               + juce::String ((int) Transport::tempoMax) + " BPM" };
             for (const auto& autre : { o.etat, o.sauverEtat })
                 if (autre != juce::File())
                     for (const auto& audio : o.entrees)
@@ -57,6 +58,7 @@ namespace rendu
 
     juce::String texteAide()
     {
+        const Options defauts;
         return juce::String::fromUTF8 (R"(usage : ondrise-render ENTREE -o SORTIE [OPTION]...
    ou : ondrise-render ENTREE... --output-dir DOSSIER [-j N] [OPTION]...
    ou : ondrise-render --list-params | --list-characters
@@ -73,21 +75,23 @@ Options :
                          pitch=-3.5, pitch=−3,5 st, noteRobot=A2, mix=50 %, vitesse=1/8,
                          sequence=on ; un pourcentage de la course (50%) pour les autres unités
   --pattern TEXTE        motif du séquenceur, seize « actif,note,tape » joints par « ; »
-  --tempo BPM            tempo de l'hôte simulé (défaut 120), qui joue depuis le temps 0
+  --tempo BPM            tempo de l'hôte simulé (défaut {tempo}), qui joue depuis le temps 0
   --stopped              hôte à l'arrêt : le séquenceur tourne seul au tempo donné
   --character NOM|N      applique un personnage avant les --param (« geant » trouve « Géant »)
   --state FICHIER        charge un état sauvé (bloc d'état d'un hôte ou de --save-state)
   --save-state FICHIER   écrit l'état après le rendu
-  --block N              taille des blocs (défaut 512)
-  --bits 16|24|32f       format de sortie (défaut 24)
-  --list-params          liste les dix-sept paramètres
-  --list-characters      liste les douze personnages
+  --block N              taille des blocs (défaut {bloc})
+  --bits 16|24|32f       format de sortie (défaut {bits})
+  --list-params          liste les paramètres, leurs plages et leurs défauts
+  --list-characters      liste les personnages
   -h, --help             affiche cette aide et quitte
   --version              affiche la version et quitte
 
 Code de sortie : 0 si tout est rendu, 1 sur une erreur (un message d'une ligne sur l'erreur
 standard) ou quand un fichier d'un lot échoue.
-)");
+)").replace ("{tempo}", juce::String ((int) defauts.tempo))
+   .replace ("{bloc}", juce::String (defauts.bloc))
+   .replace ("{bits}", juce::String (defauts.bits));
     }
 
     juce::String texteVersion()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Reglages.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -13,7 +15,7 @@ namespace rendu
         int taches = 1;
         juce::StringArray reglages;
         std::optional<juce::String> motif;
-        double tempo = 120.0;
+        double tempo = Transport::tempoParDefaut;
         bool arrete = false;
         int bloc = 512;
         int bits = 24;

@@ -2,12 +2,12 @@
 
 #include "editor/OndriseEditor.h"
 #include "shell/OndriseProcessor.h"
+#include "shell/Personnages.h"
 
 namespace captures
 {
     namespace
     {
-        constexpr int personnageArpege = 9;
         constexpr int pasVise = 5;
         constexpr double frequenceDemo = 48000.0;
         constexpr int tailleBloc = 256;
@@ -24,7 +24,7 @@ namespace captures
     {
         processeur.setRateAndBufferSizeDetails (frequenceDemo, tailleBloc);
         processeur.prepareToPlay (frequenceDemo, tailleBloc);
-        processeur.appliquerPersonnage (personnageArpege);
+        processeur.appliquerPersonnage (indicePersonnage ("Arpège"));
 
         // Réglages que la correspondance du personnage ne compare pas : il reste choisi.
         regler (processeur, "longueur", 12.0f);

@@ -9,7 +9,6 @@
 namespace
 {
     constexpr double longueursPas[] = { 1.0, 0.5, 0.25, 0.125 };
-    constexpr double tempoMin = 20.0, tempoMax = 400.0;
     static_assert (bornesReglages.max.longueur == nombrePas && std::size (longueursPas) == (size_t) bornesReglages.max.vitesse + 1);
 }
 
@@ -21,7 +20,7 @@ void Sequenceur::preparer (double sr) noexcept
 
 void Sequenceur::debutBloc (const Reglages& reglages, const Transport& transport, const MotifAtomique& motif) noexcept
 {
-    if (transport.valide && transport.tempo > tempoMin && transport.tempo < tempoMax)
+    if (transport.valide && transport.tempo > Transport::tempoMin && transport.tempo < Transport::tempoMax)
         tempoCourant = transport.tempo;
 
     // une position non finie ferait sortir l'index des tableaux : on garde la nôtre

@@ -37,7 +37,7 @@ public:
 
 private:
     double sampleRate = 44100.0;
-    double tempoCourant = 120.0;   // gardé d'une préparation à l'autre
+    double tempoCourant = Transport::tempoParDefaut;   // gardé d'une préparation à l'autre
     double positionBloc = 0.0;     // en noires, premier échantillon du bloc
     double noiresParEchantillon = 0.0;
     double longueurPas = 0.25;
