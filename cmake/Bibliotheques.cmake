@@ -6,7 +6,7 @@ file(GLOB_RECURSE ONDRISE_SOURCES_MOTEUR CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/s
 add_library(ondrise_moteur STATIC ${ONDRISE_SOURCES_MOTEUR})
 target_include_directories(ondrise_moteur PUBLIC ${CMAKE_SOURCE_DIR}/source)
 target_link_libraries(ondrise_moteur PRIVATE ${FFTW3F_THREADS} PkgConfig::FFTW3F)
-ondrise_avertissements(ondrise_moteur)
+ondrise_notre_code(ondrise_moteur)
 # Sans errno à tenir ni exceptions flottantes à préserver (le moteur n'en arme aucune), les racines
 # carrées et les choix entre flottants des boucles par case se vectorisent. Les valeurs calculées ne
 # changent pas, contrairement à -ffast-math : aucune opération n'est réordonnée ni supposée finie.
@@ -19,4 +19,4 @@ file(GLOB ONDRISE_SOURCES_RESEAU CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/ne
 add_library(ondrise_reseau STATIC ${ONDRISE_SOURCES_RESEAU})
 target_include_directories(ondrise_reseau PUBLIC ${CMAKE_SOURCE_DIR}/source)
 target_link_libraries(ondrise_reseau PUBLIC ondrise_juce_evenements)
-ondrise_avertissements(ondrise_reseau)
+ondrise_notre_code(ondrise_reseau)

@@ -32,7 +32,7 @@ ondrise_compiler_modules(Ondrise ${ONDRISE_MODULES_PLUGIN})
 get_target_property(ONDRISE_SOURCES_CLIENT juce_audio_plugin_client_utils INTERFACE_SOURCES)
 set_source_files_properties(${ONDRISE_SOURCES_CLIENT} PROPERTIES COMPILE_OPTIONS $<IF:$<CXX_COMPILER_ID:MSVC>,/w,-w>)
 target_link_libraries(Ondrise PUBLIC ondrise_moteur ondrise_reseau)
-ondrise_avertissements(Ondrise)
+ondrise_notre_code(Ondrise SOURCES ${ONDRISE_SOURCES})
 
 # Les définitions du plug-in passent aux programmes qui lient la bibliothèque, sauf celles qui
 # désignent un format.

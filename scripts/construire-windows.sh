@@ -7,7 +7,6 @@ set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 
-export CCACHE_BASEDIR="$racine"
 debut=$SECONDS
 prefixe=$(bash scripts/bibliotheques-windows.sh)
 echo "bibliothèques : $prefixe ($((SECONDS - debut)) s)" >&2

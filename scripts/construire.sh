@@ -5,7 +5,6 @@ set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
 
-export CCACHE_BASEDIR="$racine"
 generateur=()
 if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null; then
     generateur=(-G Ninja)

@@ -13,8 +13,6 @@ etape "paquets Debian" bash scripts/installer.sh
 export ONDRISE_WERROR=ON
 etape "construction Release" bash scripts/construire.sh
 
-export CCACHE_BASEDIR="$racine"
-
 lancer_ctest() {
     local dossier="$1"; shift
     xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir "$dossier" --output-on-failure -j2 --timeout 900 "$@"
@@ -24,7 +22,7 @@ lancer_ctest() {
 construire_avec() {
     local dossier="$1" sanitizer="$2"; shift 2
     local journal="$dossier.log"
-    cmake -S . -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDRISE_SANITIZE="$sanitizer" \
+    cmake -S . -B "$dossier" -G Ninja -DCMAKE_BUILD_TYPE=Release -DONDRISE_SANITIZE="$sanitizer" \
           -DONDRISE_BENCH=OFF -DONDRISE_WERROR="$ONDRISE_WERROR" > "$journal" 2>&1 || { cat "$journal"; exit 1; }
     cmake --build "$dossier" -j"$(nproc)" --target "$@" >> "$journal" 2>&1 || { tail -n 80 "$journal"; exit 1; }
 }
