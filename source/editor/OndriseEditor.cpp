@@ -14,15 +14,11 @@
 namespace
 {
     constexpr int delaiInfobulleMs = 500;
-    constexpr int marge = 16;
     constexpr float espacementTitres = 0.12f;
     constexpr int retraitDescription = 149;
     constexpr int retraitSousTitre = 96;
     constexpr int retraitTempo = 492;
     constexpr int retardParDefautMs = 46;
-
-    // La rangée du séquenceur, de gauche à droite : la largeur de chaque contrôle, puis l'écart qui le suit.
-    constexpr std::pair<int, int> placesRangee[] = { { 128, 14 }, { 230, 10 }, { 96, 0 } };
 
     // Le logo : capitales de 15 pixels ; l'emblème fait une fois et demie cette hauteur.
     constexpr float hauteurCapitale = 15.0f;
@@ -31,25 +27,24 @@ namespace
     constexpr float bordGaucheEmbleme = 4.5f;
     constexpr float bordDroitEmbleme = 95.5f;
 
-    // Ce qu'un écart prend au reste, jamais plus que ce qui reste.
-    int prendre (int& reste, int voulu)
-    {
-        const auto pris = juce::jmin (reste, voulu);
-        reste -= pris;
-        return pris;
-    }
-
     bool engage (const juce::RangedAudioParameter& p)
     {
         return p.convertFrom0to1 (p.getValue()) > 0.5f;
     }
 
     template <class Controle>
-    Controle& trouver (const std::vector<std::pair<const char*, std::unique_ptr<Controle>>>& controles, const juce::String& id)
+    Controle* chercher (const std::vector<std::pair<const char*, std::unique_ptr<Controle>>>& controles, const juce::String& id)
     {
         const auto c = std::find_if (controles.begin(), controles.end(), [&id] (const auto& paire) { return id == paire.first; });
-        jassert (c != controles.end());
-        return *c->second;
+        return c != controles.end() ? c->second.get() : nullptr;
+    }
+
+    template <class Controle>
+    Controle& trouver (const std::vector<std::pair<const char*, std::unique_ptr<Controle>>>& controles, const juce::String& id)
+    {
+        auto* c = chercher (controles, id);
+        jassert (c != nullptr);
+        return *c;
     }
 }
 
@@ -99,7 +94,7 @@ OndriseEditor::OndriseEditor (OndriseProcessor& p)
 void OndriseEditor::creerControle (const DescriptionParametre& d)
 {
     auto& p = *processeur.parametres().getParameter (d.id);
-    juce::Component* controle = nullptr;
+    juce::Component* composant = nullptr;
     Bouton* bouton = nullptr;
 
     switch (d.genre)
@@ -108,7 +103,7 @@ void OndriseEditor::creerControle (const DescriptionParametre& d)
         case Genre::entier:
             boutons.emplace_back (d.id, std::make_unique<Bouton> (processeur.parametres(), d.id, textes::u (d.libelle),
                                                                   textes::u (d.aide), d.depuisZero));
-            controle = bouton = boutons.back().second.get();
+            composant = bouton = boutons.back().second.get();
             break;
         case Genre::interrupteur:
             interrupteurs.emplace_back (d.id, std::make_unique<Interrupteur> (p, textes::u (d.libelle), [this]
@@ -117,25 +112,34 @@ void OndriseEditor::creerControle (const DescriptionParametre& d)
                 rafraichirAllumages();
                 repaint();
             }));
-            controle = interrupteurs.back().second.get();
+            composant = interrupteurs.back().second.get();
             interrupteurs.back().second->setTooltip (textes::u (d.aide));
-            controlesRangee.push_back (controle);
+            controlesRangee.push_back (composant);
             break;
         case Genre::choix:
             lesSegments.emplace_back (d.id, std::make_unique<Segments> (p, d.textesChoix()));
-            controle = lesSegments.back().second.get();
+            composant = lesSegments.back().second.get();
             lesSegments.back().second->setTooltip (textes::u (d.aide));
-            controlesRangee.push_back (controle);
+            controlesRangee.push_back (composant);
             break;
     }
 
     if (d.allumePar != nullptr)
-        allumages.push_back ({ controle, bouton, processeur.parametres().getParameter (d.allumePar) });
+        allumages.push_back ({ composant, bouton, processeur.parametres().getParameter (d.allumePar) });
 }
 
 OndriseEditor::Bouton& OndriseEditor::bouton (const juce::String& id) const             { return trouver (boutons, id); }
 OndriseEditor::Interrupteur& OndriseEditor::interrupteur (const juce::String& id) const { return trouver (interrupteurs, id); }
 OndriseEditor::Segments& OndriseEditor::segments (const juce::String& id) const         { return trouver (lesSegments, id); }
+
+juce::Component& OndriseEditor::controle (const juce::String& id) const
+{
+    if (auto* b = chercher (boutons, id))
+        return *b;
+    if (auto* i = chercher (interrupteurs, id))
+        return *i;
+    return segments (id);
+}
 
 OndriseEditor::~OndriseEditor()
 {
@@ -240,106 +244,12 @@ void OndriseEditor::appliquerPersonnage (int indice)
 
 void OndriseEditor::resized()
 {
-    Zones z;
-    const auto W = getWidth(), H = getHeight();
-    const auto Wi = juce::jmax (0, W - 2 * marge);
-    const auto Hi = juce::jmax (0, H - 2 * marge);
-    auto R = Hi;
-    auto T = 0;
-
-    const auto hEntete = prendre (R, 38);
-    z.entete = { marge, marge, Wi, hEntete };
-    T += hEntete;
-    T += prendre (R, 8);
-
-    const auto b = prendre (R, 15);
-    const auto B = Hi > 0 ? H - marge : marge;
-    z.bandeBas = { marge, B - b, Wi, b };
-    prendre (R, 8);
-
-    const auto a = prendre (R, 84);
-    z.personnages = { marge, marge + T, Wi, a };
-
-    const auto pw = (Wi > 0 ? Wi - 40 : -40) / 6;
-    for (int i = 0; i < (int) pilules.size(); ++i)
-        pilules[(size_t) i]->setBounds (marge + (i % 6) * (pw + 8), T + 38 + 34 * (i / 6), pw, 28);
-
-    const auto g1 = prendre (R, 12);
-    const auto yPanneaux = marge + T + a + g1;
-    const auto p = prendre (R, 146);
-
-    const auto u = (Wi > 0 ? Wi - 68 : -68) / 12;
-    const auto v = juce::jmin (4 * u + 16, Wi);
-    z.voix = { marge, yPanneaux, v, p };
-    auto S = Wi - v;
-    const auto g2 = prendre (S, 10);
-    const auto t = juce::jmin (5 * u + 16, S);
-    z.texture = { marge + v + g2, yPanneaux, t, p };
-    S -= t;
-    const auto g3 = prendre (S, 10);
-    z.sequence = { z.texture.getRight() + g3, yPanneaux, S, p };
-
-    const auto placerBoutons = [this, u, p] (juce::Rectangle<int> zone, Panneau panneau)
-    {
-        auto x = zone.getX() + 8;
-        auto reste = juce::jmax (0, zone.getWidth() - 16);
-        for (const auto* d : parametresDuPanneau (panneau))
-        {
-            if (d->genre != Genre::continu && d->genre != Genre::entier)
-                continue;
-            const auto w = juce::jmin (reste, u);
-            bouton (d->id).setBounds (x, zone.getY() + 22, w, juce::jmax (0, p - 28));
-            x += w;
-            reste -= w;
-        }
-    };
-    placerBoutons (z.voix, Panneau::voix);
-    placerBoutons (z.texture, Panneau::texture);
-    placerBoutons (z.sequence, Panneau::sequence);
-
-    const auto g4 = prendre (R, 12);
-    z.sectionSequenceur = { marge, yPanneaux + p + g4, Wi, R };
-
-    const auto L = juce::jmax (0, Wi - 24);
-    const auto K = juce::jmax (0, z.sectionSequenceur.getHeight() - 20);
-    const auto Y = z.sectionSequenceur.getY() + 10;
-    const auto X = marge + 12;
-
-    const auto c = juce::jmin (L, 88);
-    z.colonneDroite = { X + L - c, Y, c, K };
-    // La colonne de droite partagée également entre les boutons du pied, de haut en bas.
-    const auto pied = parametresDuPanneau (Panneau::pied);
-    for (size_t i = 0; i < pied.size(); ++i)
-    {
-        const auto haut = K * (int) i / (int) pied.size(), bas = K * (int) (i + 1) / (int) pied.size();
-        bouton (pied[i]->id).setBounds (z.colonneDroite.getX(), Y + haut, c, bas - haut);
-    }
-
-    auto Lg = L - c;
-    prendre (Lg, 10);
-    const auto r = juce::jmin (K, 30);
-    z.rangeeSequenceur = { X, Y, Lg, r };
-
-    auto resteRangee = Lg;
-    auto x = X;
-    const auto placer = [&resteRangee, &x, Y, r] (juce::Component* composant, int voulu)
-    {
-        const auto w = prendre (resteRangee, voulu);
-        if (composant != nullptr)
-            composant->setBounds (x, Y, w, r);
-        x += w;
-    };
-    jassert (controlesRangee.size() == std::size (placesRangee));
-    for (size_t i = 0; i < controlesRangee.size() && i < std::size (placesRangee); ++i)
-    {
-        placer (controlesRangee[i], placesRangee[i].first);
-        placer (nullptr, placesRangee[i].second);
-    }
-
-    const auto vGrille = juce::jmin (K - r, 10);
-    grille->setBounds (X, Y + r + vGrille, Lg, K - r - vGrille);
-
-    zonesCourantes = z;
+    miseEnPageCourante = mettreEnPage (getWidth(), getHeight());
+    for (size_t i = 0; i < pilules.size(); ++i)
+        pilules[i]->setBounds (miseEnPageCourante.pilules[i]);
+    for (const auto& [id, zone] : miseEnPageCourante.controles)
+        controle (id).setBounds (zone);
+    grille->setBounds (miseEnPageCourante.grille);
 }
 
 // --- Dessin ---
@@ -382,7 +292,7 @@ void OndriseEditor::dessinerPanneau (juce::Graphics& g, juce::Rectangle<int> zon
 void OndriseEditor::paint (juce::Graphics& g)
 {
     const auto& pal = *brimela::theme::paletteCourante;
-    const auto& z = zonesCourantes;
+    const auto& z = miseEnPageCourante;
 
     g.fillAll (pal.fond);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MiseEnPage.h"
 #include "shell/Parametres.h"
 #include "theme/Suivi.h"
 
@@ -23,13 +24,6 @@ public:
     class Segments;
     class Grille;
 
-    // Les rectangles de la mise en page, recalculés par resized et lus par paint.
-    struct Zones
-    {
-        juce::Rectangle<int> entete, personnages, voix, texture, sequence,
-                             sectionSequenceur, rangeeSequenceur, colonneDroite, bandeBas;
-    };
-
     static constexpr int largeur = 980;
     static constexpr int hauteur = 624;
     static constexpr int periodeMs = 33;
@@ -49,11 +43,12 @@ public:
     void dessinerPanneau (juce::Graphics&, juce::Rectangle<int> zone, const juce::String& titre) const;
 
     // Accès en lecture pour les tests et l'outil de captures.
-    const Zones& zones() const noexcept                 { return zonesCourantes; }
+    const MiseEnPage& miseEnPage() const noexcept      { return miseEnPageCourante; }
     // Le contrôle d'un paramètre, par son identifiant.
     Bouton& bouton (const juce::String& id) const;
     Interrupteur& interrupteur (const juce::String& id) const;
     Segments& segments (const juce::String& id) const;
+    juce::Component& controle (const juce::String& id) const;
     Pilule& pilule (int indice) const                   { return *pilules[(size_t) indice]; }
     Grille& grilleMotif() const                         { return *grille; }
     brimela::theme::Suivi& suiviTheme() noexcept        { return suivi; }
@@ -85,7 +80,7 @@ private:
     Controles<Interrupteur> interrupteurs;
     Controles<Segments> lesSegments;
     std::unique_ptr<Grille> grille;
-    // Les interrupteurs et segments de la rangée du séquenceur, de gauche à droite.
+    // Les interrupteurs et segments de la rangée du séquenceur.
     std::vector<juce::Component*> controlesRangee;
     std::vector<Allumage> allumages;
 
@@ -93,7 +88,7 @@ private:
     juce::TooltipWindow infobulles;
 
     int dernierPersonnage = -2;
-    Zones zonesCourantes;
+    MiseEnPage miseEnPageCourante;   // recalculée par resized, lue par paint
 
     brimela::theme::Suivi suivi;
     int compteurTicks = 0;

@@ -1,65 +1,82 @@
 #include "Outils.h"
 
+#include "editor/MiseEnPage.h"
+#include "shell/Personnages.h"
+
 using Rect = juce::Rectangle<int>;
 
-namespace
+// À la taille de la fenêtre, chaque rectangle tombe exactement où il doit, sans fenêtre.
+TEST (MiseEnPage, ALaTailleDeLaFenetre)
 {
-    struct CasRectangle
-    {
-        const char* nom;
-        std::function<Rect (OndriseEditor&)> lire;
-        Rect attendu;
+    const auto m = mettreEnPage (980, 624);
+    const std::pair<const char*, Rect> cas[] = {
+        { "entete", m.entete },                   { "personnages", m.personnages },
+        { "pilule 0", m.pilules[0] },             { "pilule 5", m.pilules[5] },
+        { "pilule 6", m.pilules[6] },             { "pilule 11", m.pilules[11] },
+        { "VOIX", m.voix },                       { "TEXTURE", m.texture },
+        { "SÉQUENCE", m.sequence },               { "pitch", m.controle ("pitch") },
+        { "noteRobot", m.controle ("noteRobot") }, { "ring", m.controle ("ring") },
+        { "eau", m.controle ("eau") },            { "gate", m.controle ("gate") },
+        { "longueur", m.controle ("longueur") },  { "section", m.sectionSequenceur },
+        { "colonne", m.colonneDroite },           { "mix", m.controle ("mix") },
+        { "sortie", m.controle ("sortie") },      { "rangée", m.rangeeSequenceur },
+        { "séquenceur", m.controle ("sequence") }, { "sélecteur", m.controle ("vitesse") },
+        { "ternaire", m.controle ("ternaire") },  { "grille", m.grille },
+        { "bande du bas", m.bandeBas },
     };
+    const Rect attendus[] = {
+        { 16, 16, 948, 38 },   { 16, 62, 948, 84 },   { 16, 84, 151, 28 },   { 811, 84, 151, 28 },
+        { 16, 118, 151, 28 },  { 811, 118, 151, 28 }, { 16, 158, 308, 146 }, { 334, 158, 381, 146 },
+        { 725, 158, 239, 146 }, { 24, 180, 73, 118 }, { 243, 180, 73, 118 }, { 342, 180, 73, 118 },
+        { 634, 180, 73, 118 }, { 733, 180, 73, 118 }, { 879, 180, 73, 118 }, { 16, 316, 948, 269 },
+        { 864, 326, 88, 249 }, { 864, 326, 88, 124 }, { 864, 450, 88, 125 }, { 28, 326, 826, 30 },
+        { 28, 326, 128, 30 },  { 170, 326, 230, 30 }, { 410, 326, 96, 30 },  { 28, 366, 826, 209 },
+        { 16, 593, 948, 15 },
+    };
+    static_assert (std::size (cas) == std::size (attendus));
+    for (size_t i = 0; i < std::size (cas); ++i)
+        EXPECT_EQ (cas[i].second, attendus[i]) << cas[i].first;
 
-    Rect bornes (const juce::Component& c) { return c.getBounds(); }
+    // Une place par personnage, une par paramètre ; les boutons d'un panneau se suivent sans écart.
+    EXPECT_EQ ((int) m.pilules.size(), nombrePersonnages);
+    EXPECT_EQ ((int) m.controles.size(), nombreParametres);
+    const char* const voix[] = { "pitch", "formant", "robot", "noteRobot" };
+    for (size_t i = 0; i + 1 < std::size (voix); ++i)
+        EXPECT_EQ (m.controle (voix[i + 1]).getX(), m.controle (voix[i]).getRight()) << voix[i];
 }
 
-// À la taille de la fenêtre, chaque rectangle tombe exactement où il doit.
-TEST_F (AvecFenetre, DispositionALaTailleDeLaFenetre)
+// Une fenêtre minuscule ne donne aucune taille négative.
+TEST (MiseEnPage, FenetresMinusculesSansTailleNegative)
+{
+    for (const auto taille : { juce::Point<int> (0, 0), { 20, 20 }, { 100, 60 }, { 300, 200 } })
+    {
+        const auto m = mettreEnPage (taille.x, taille.y);
+        std::vector<Rect> tous { m.entete, m.personnages, m.voix, m.texture, m.sequence, m.sectionSequenceur,
+                                 m.rangeeSequenceur, m.colonneDroite, m.bandeBas, m.grille };
+        tous.insert (tous.end(), m.pilules.begin(), m.pilules.end());
+        for (const auto& [id, zone] : m.controles)
+            tous.push_back (zone);
+        for (const auto& r : tous)
+            EXPECT_TRUE (r.getWidth() >= 0 && r.getHeight() >= 0) << taille.toString() << " : " << r.toString();
+    }
+}
+
+// La fenêtre place chaque contrôle où la mise en page le dit, et garde sa taille.
+TEST_F (AvecFenetre, PlaceChaqueControleSelonLaMiseEnPage)
 {
     ASSERT_EQ (editeur->getWidth(), 980);
     ASSERT_EQ (editeur->getHeight(), 624);
     EXPECT_FALSE (editeur->isResizable());
 
-    using E = OndriseEditor;
-    const std::vector<CasRectangle> cas {
-        { "entete",        [] (E& e) { return e.zones().entete; },            { 16, 16, 948, 38 } },
-        { "personnages",   [] (E& e) { return e.zones().personnages; },       { 16, 62, 948, 84 } },
-        { "pilule 0",      [] (E& e) { return bornes (e.pilule (0)); },       { 16, 84, 151, 28 } },
-        { "pilule 5",      [] (E& e) { return bornes (e.pilule (5)); },       { 811, 84, 151, 28 } },
-        { "pilule 6",      [] (E& e) { return bornes (e.pilule (6)); },       { 16, 118, 151, 28 } },
-        { "pilule 11",     [] (E& e) { return bornes (e.pilule (11)); },      { 811, 118, 151, 28 } },
-        { "VOIX",          [] (E& e) { return e.zones().voix; },              { 16, 158, 308, 146 } },
-        { "TEXTURE",       [] (E& e) { return e.zones().texture; },           { 334, 158, 381, 146 } },
-        { "SÉQUENCE",      [] (E& e) { return e.zones().sequence; },          { 725, 158, 239, 146 } },
-        { "pitch",         [] (E& e) { return bornes (e.bouton ("pitch")); },     { 24, 180, 73, 118 } },
-        { "noteRobot",     [] (E& e) { return bornes (e.bouton ("noteRobot")); }, { 243, 180, 73, 118 } },
-        { "ring",          [] (E& e) { return bornes (e.bouton ("ring")); },      { 342, 180, 73, 118 } },
-        { "eau",           [] (E& e) { return bornes (e.bouton ("eau")); },       { 634, 180, 73, 118 } },
-        { "gate",          [] (E& e) { return bornes (e.bouton ("gate")); },      { 733, 180, 73, 118 } },
-        { "longueur",      [] (E& e) { return bornes (e.bouton ("longueur")); },  { 879, 180, 73, 118 } },
-        { "section",       [] (E& e) { return e.zones().sectionSequenceur; }, { 16, 316, 948, 269 } },
-        { "colonne",       [] (E& e) { return e.zones().colonneDroite; },     { 864, 326, 88, 249 } },
-        { "mix",           [] (E& e) { return bornes (e.bouton ("mix")); },       { 864, 326, 88, 124 } },
-        { "sortie",        [] (E& e) { return bornes (e.bouton ("sortie")); },    { 864, 450, 88, 125 } },
-        { "rangée",        [] (E& e) { return e.zones().rangeeSequenceur; },  { 28, 326, 826, 30 } },
-        { "séquenceur",    [] (E& e) { return bornes (e.interrupteur ("sequence")); }, { 28, 326, 128, 30 } },
-        { "sélecteur",     [] (E& e) { return bornes (e.segments ("vitesse")); },     { 170, 326, 230, 30 } },
-        { "ternaire",      [] (E& e) { return bornes (e.interrupteur ("ternaire")); }, { 410, 326, 96, 30 } },
-        { "grille",        [] (E& e) { return bornes (e.grilleMotif()); },          { 28, 366, 826, 209 } },
-        { "bande du bas",  [] (E& e) { return e.zones().bandeBas; },          { 16, 593, 948, 15 } },
-    };
-
-    for (const auto& c : cas)
-        EXPECT_EQ (c.lire (*editeur), c.attendu) << c.nom;
-
-    // Les boutons d'un panneau se suivent sans écart, 73 pixels chacun.
-    const char* const voix[] = { "pitch", "formant", "robot", "noteRobot" };
-    for (size_t i = 0; i + 1 < std::size (voix); ++i)
-        EXPECT_EQ (editeur->bouton (voix[i + 1]).getX(), editeur->bouton (voix[i]).getRight()) << voix[i];
+    const auto m = mettreEnPage (980, 624);
+    for (const auto& [id, zone] : m.controles)
+        EXPECT_EQ (editeur->controle (id).getBounds(), zone) << id;
+    for (int i = 0; i < nombrePersonnages; ++i)
+        EXPECT_EQ (editeur->pilule (i).getBounds(), m.pilules[(size_t) i]) << i;
+    EXPECT_EQ (editeur->grilleMotif().getBounds(), m.grille);
 }
 
-// Une fenêtre minuscule se place et se peint sans taille négative ni plantage.
+// Une fenêtre minuscule se place et se peint sans plantage.
 TEST_F (AvecFenetre, DispositionDegenereeSePeint)
 {
     for (const auto taille : { juce::Point<int> (20, 20), { 100, 60 }, { 300, 200 } })

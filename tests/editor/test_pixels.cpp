@@ -84,7 +84,7 @@ TEST_P (Captures, DegradeDeLaPiluleChoisie)
 // Le contour d'un panneau est un trait d'un pixel de `bordure` sur son bord gauche.
 TEST_P (Captures, ContourDesPanneaux)
 {
-    const auto& z = editeur->zones();
+    const auto& z = editeur->miseEnPage();
     for (const auto& panneau : { z.voix, z.texture, z.sequence, z.sectionSequenceur })
     {
         const auto y = (float) panneau.getCentreY() + 0.5f;
