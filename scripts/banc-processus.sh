@@ -17,9 +17,7 @@ done
 dossier="$(mktemp -d)"
 trap 'rm -rf "$dossier"' EXIT
 
-phrase="Bonjour ! Je suis Ondrise. Ma voix change de note, de timbre et de caractère, en temps réel. \
-Le séquenceur avance pas à pas, calé sur le tempo de l'hôte, et chaque personnage se choisit d'un clic."
-espeak-ng -v fr -s 135 -w "$dossier/phrase.wav" "$phrase"
+bash scripts/voix-demo.sh "$dossier/phrase.wav"
 # Une voix de 87 s et une de 2 s, en stéréo à 48 kHz.
 sox "$dossier/phrase.wav" -r 48000 -c 2 "$dossier/longue.wav" repeat 20 trim 0 87
 sox "$dossier/phrase.wav" -r 48000 -c 2 "$dossier/courte.wav" trim 0 2

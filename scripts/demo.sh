@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installe, construit, puis fait dire une phrase à espeak-ng et la fait passer dans Ondrise.
+# Installe, construit, puis fait passer la voix de démonstration (scripts/voix-demo.sh) dans Ondrise.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
@@ -9,8 +9,7 @@ bash scripts/construire.sh
 
 rendu=build/bin/ondrise-render
 mkdir -p demo
-espeak-ng -v fr -s 135 -w demo/voix.wav \
-    "Bonjour ! Je suis Ondrise. Ma voix change de note, de timbre et de caractère, en temps réel."
+bash scripts/voix-demo.sh demo/voix.wav
 
 rendre() {
     local nom="$1"; shift

@@ -17,9 +17,7 @@ travail="$(mktemp -d)"
 trap 'rm -rf "$travail"' EXIT
 mkdir -p "$sortie"
 
-# La phrase de scripts/demo.sh, à la même vitesse.
-espeak-ng -v fr -s 135 -w "$travail/voix.wav" \
-    "Bonjour ! Je suis Ondrise. Ma voix change de note, de timbre et de caractère, en temps réel."
+bash scripts/voix-demo.sh "$travail/voix.wav"
 
 # Spectrogramme de 0 à 4 kHz (fenêtre de 32 ms : les harmoniques se séparent), 70 dB de dynamique.
 spectre() {

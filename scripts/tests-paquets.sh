@@ -46,7 +46,7 @@ suites_passees() {
 }
 
 voix() {
-    espeak-ng -v fr -s 135 -w "$1" "Bonjour ! Je suis Ondrise. Ma voix change de note, de timbre et de caractère."
+    bash scripts/voix-demo.sh "$1"
 }
 
 # Les fichiers que le système connaît, hors journaux et caches régénérés.

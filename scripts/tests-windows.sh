@@ -71,8 +71,7 @@ FIN
 rendus() {
     (
         cd "$travail"
-        espeak-ng -v fr -s 135 -w voix.wav \
-            "Bonjour ! Je suis Ondrise. Ma voix change de note, de timbre et de caractère, en temps réel."
+        bash "$racine/scripts/voix-demo.sh" voix.wav
         # Une paire stéréo aux canaux distincts (la droite 3 dB plus bas et retardée de 12
         # échantillons) : les canaux y décident ensemble.
         sox voix.wav stereo.wav remix 1 1v0.7 delay 0 12s
