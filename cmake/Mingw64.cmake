@@ -1,7 +1,7 @@
 # Compilation croisée vers Windows 64 bits avec le mingw-w64 de Debian. Les compilateurs « -posix »
 # fournissent std::thread et std::mutex, dont JUCE a besoin.
 # ONDRISE_PREFIXE_WINDOWS : le préfixe des bibliothèques statiques construites par
-# scripts/windows/bibliotheques.sh (passé par -D ou par l'environnement).
+# scripts/bibliotheques-windows.sh (passé par -D ou par l'environnement).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 

@@ -120,13 +120,15 @@ INSTANTIATE_TEST_SUITE_P (Texture, Ecrasement, ::testing::Values (CasCrush { 0.5
                                                                    CasCrush { 1.0f, 25.0, 8.0f },
                                                                    CasCrush { 0.3f, 3.16, std::exp2 (11.4f) }));
 
-// Sous l'eau à 100 % : coupure entre 350 × 2^±0,7 Hz, q = 2,007, retard jusqu'à 5,75 ms.
+// Sous l'eau à 100 % : coupure entre 350 × 2^±0,7 Hz, une bosse de résonance à la coupure (le gain
+// d'un passe-bas du second ordre y vaut son q, 0,707 + 1,3 : +6,05 dB ; les coefficients en simple
+// précision l'écartent de moins de 0,01 dB), retard jusqu'à 5,75 ms.
 TEST (Texture, SousLEauPlages)
 {
     SousLEau eau;
     eau.preparer (frequence, 1);
     float bas = 1e9f, haut = 0.0f;
-    double retardMax = 0.0, retardMin = 1e9;
+    double retardMax = 0.0, retardMin = 1e9, bosseMin = 1e9, bosseMax = -1e9;
     for (int n = 0; n < 10 * 44100; ++n)
     {
         auto v = 0.0f;
@@ -135,11 +137,15 @@ TEST (Texture, SousLEauPlages)
         haut = std::max (haut, eau.coupure());
         retardMin = std::min (retardMin, eau.retard());
         retardMax = std::max (retardMax, eau.retard());
+        const auto bosse = signaux::decibels (eau.gainA (eau.coupure()));
+        bosseMin = std::min (bosseMin, bosse);
+        bosseMax = std::max (bosseMax, bosse);
     }
     EXPECT_GE (bas, 350.0f * std::exp2 (-0.7f) * 0.999f);
     EXPECT_LE (haut, 350.0f * std::exp2 (0.7f) * 1.001f);
     EXPECT_GT (haut - bas, 200.0f) << "le glouglou ne bouge pas";
-    EXPECT_FLOAT_EQ (eau.resonance(), 2.007f);
+    EXPECT_NEAR (bosseMin, 20.0 * std::log10 (2.007), 0.01);
+    EXPECT_NEAR (bosseMax, 20.0 * std::log10 (2.007), 0.01);
     EXPECT_GE (retardMin, 0.0);
     EXPECT_LE (retardMax, 0.00575 * frequence);
     EXPECT_GT (retardMax, 0.005 * frequence);

@@ -32,7 +32,6 @@ void SousLEau::reinitialiser() noexcept
     b0 = 1.0f;
     b1 = b2 = a1 = a2 = 0.0f;
     frequenceCoupure = 16000.0f;
-    q = 0.707f;
     ecriture = 0;
     ondulation.remettre();
     retardEchantillons = 0.0;
@@ -64,7 +63,16 @@ void SousLEau::nouveauxCoefficients (float e) noexcept
     a1 = (float) (-2.0 * cosinus / a0);
     a2 = (float) ((1.0 - alpha) / a0);
     frequenceCoupure = (float) fc;
-    q = (float) resonance;
+}
+
+double SousLEau::gainA (double frequence) const noexcept
+{
+    // |H (e^jω)| = |b0 + b1 z⁻¹ + b2 z⁻²| / |1 + a1 z⁻¹ + a2 z⁻²|, z = e^jω.
+    const auto w = constantes::deuxPi * frequence / sampleRate;
+    const auto c1 = std::cos (w), s1 = std::sin (w), c2 = std::cos (2.0 * w), s2 = std::sin (2.0 * w);
+    const auto nRe = b0 + b1 * c1 + b2 * c2, nIm = -(b1 * s1 + b2 * s2);
+    const auto dRe = 1.0 + a1 * c1 + a2 * c2, dIm = -(a1 * s1 + a2 * s2);
+    return std::sqrt ((nRe * nRe + nIm * nIm) / (dRe * dRe + dIm * dIm));
 }
 
 void SousLEau::traiter (int i, float* v, int numChannels, float e) noexcept

@@ -21,7 +21,8 @@ public:
     static constexpr int longueurLigne = 4096;
 
     float coupure() const noexcept  { return frequenceCoupure; }
-    float resonance() const noexcept { return q; }
+    // Le gain du filtre à cette fréquence, tiré de ses coefficients du moment.
+    double gainA (double frequence) const noexcept;
     float glouglou() const noexcept  { return gargouille; }
     double retard() const noexcept   { return retardEchantillons; }
 
@@ -39,7 +40,6 @@ private:
     std::vector<std::vector<float>> lignes;
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;   // partagés par les canaux
     float frequenceCoupure = 16000.0f;
-    float q = 0.707f;
     int ecriture = 0;
     Phaseur ondulation;
     double retardEchantillons = 0.0;
