@@ -12,6 +12,7 @@
 int main (int argc, char** argv)
 {
     using namespace rendu;
+    using namespace reglages;
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)

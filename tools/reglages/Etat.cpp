@@ -2,7 +2,7 @@
 
 #include "Erreur.h"
 
-namespace rendu
+namespace reglages
 {
     void chargerEtat (OndriseProcessor& processeur, const juce::File& fichier)
     {
