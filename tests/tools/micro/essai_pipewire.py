@@ -3,7 +3,7 @@
 privé, WirePlumber sous dbus-run-session), un faux micro (pw-loopback : on joue dans son côté
 entrée, son côté sortie est le micro), et ce qu'on enregistre de la source « Ondrise ».
 
-    tests/tools/micro/essai_pipewire.py --build build [--sans-longue]
+    tests/tools/micro/essai_pipewire.py --build build [--partie direct|minute]
 
 Chaque étape attend une condition, avec un délai large ; aucune pause ne décide d'un verdict. Tout ce
 qui est lancé l'est ici et arrêté par son PID.
@@ -81,10 +81,14 @@ def ecrire_wav_flottant(chemin, canaux):
 def lire_wav_flottant(chemin):
     with open(chemin, "rb") as f:
         donnees = f.read()
-    canaux = struct.unpack("<H", donnees[22:24])[0]
-    debut = donnees.index(b"data") + 8
+    morceaux, i = {}, 12
+    while i + 8 <= len(donnees):
+        nom, taille = donnees[i:i + 4], struct.unpack("<I", donnees[i + 4:i + 8])[0]
+        morceaux[nom] = donnees[i + 8:i + 8 + taille]
+        i += 8 + taille + (taille & 1)
+    canaux = struct.unpack("<H", morceaux[b"fmt "][2:4])[0]
     valeurs = array.array("f")
-    valeurs.frombytes(donnees[debut:debut + (len(donnees) - debut) // 4 * 4])
+    valeurs.frombytes(morceaux[b"data"][: len(morceaux[b"data"]) // 4 * 4])
     return [valeurs[c::canaux] for c in range(canaux)]
 
 
@@ -252,6 +256,7 @@ class Essai:
         self.micro_bin = os.path.join(build, "bin", "ondrise-micro")
         self.render = os.path.join(build, "bin", "ondrise-render")
         self.chef_bin = os.path.join(build, "bin", "ondrise-chef")
+        self.comparer = os.path.join(build, "bin", "ondrise-comparer")
         self.pw = PipeWire(os.path.join(dossier, "pw"))
         self.config = os.path.join(dossier, "config")
         self.port = base_libre()
@@ -317,8 +322,9 @@ class Essai:
         return enr.arreter()
 
     def decalage(self, micro, sortie):
-        """Le retard de la sortie sur le micro quand elle en est une copie (mix = 0) : le chemin sec
-        du moteur laisse des restes de l'ordre de 1e-23 là où la voix se tait, pas plus de 1e-6."""
+        """Le retard de la sortie sur le micro quand elle en est une copie (mix = 0), et l'écart crête.
+        Le chemin mouillé, multiplié par un mix nul, laisse des restes de l'ordre de 1e-9 (−180 dB) :
+        au-delà de 1e-6, c'est un échantillon perdu ou déplacé."""
         a, b = premier_non_nul(micro), premier_non_nul(sortie)
         if a is None or b is None:
             raise Echec("silence enregistré")
@@ -327,7 +333,7 @@ class Essai:
         ecart = max(abs(micro[i] - sortie[retard + i]) for i in range(n)) if retard >= 0 else 1.0
         if ecart > 1e-6:
             raise Echec(f"la sortie n'est pas le micro retardé (retard trouvé {retard}, écart {ecart:.3g})")
-        return retard
+        return retard, ecart
 
     def comparer_au_rendu(self, voies, quoi, arguments):
         """La source, comparée à ondrise-render du micro enregistré dans les mêmes trames, mêmes
@@ -349,25 +355,42 @@ class Essai:
         return max(ecarts), differents
 
     def voix_seche(self):
-        """mix = 0 : la source rend le micro, retardé, canal par canal ; et exactement ondrise-render."""
+        """mix = 0 : la source rend le micro, retardé du seul traitement, canal par canal."""
         stereo = self.fichier("stereo.wav")
         # Deux canaux distincts : la voix à gauche, plus tard et plus bas à droite.
         subprocess.run(["sox", self.voix, stereo, "remix", "1", "1v0.5", "delay", "0", "0.1"], check=True)
         voies = self.enregistrer(lambda: self.faux.jouer(stereo))
-        retards = [self.decalage(voies[c], voies[2 + c]) for c in range(2)]
-        if retards[0] != retards[1]:
-            raise Echec(f"canaux décalés différemment : {retards}")
-        self.retard = retards[0]
-        ecart, differents = self.comparer_au_rendu(voies, "mix 0", ["--character", "robot", "--param", "mix=0"])
-        if differents:
-            raise Echec(f"mix 0 : {differents} échantillons diffèrent d'ondrise-render (écart crête {ecart:.3g})")
+        mesures = [self.decalage(voies[c], voies[2 + c]) for c in range(2)]
+        if mesures[0][0] != mesures[1][0]:
+            raise Echec(f"canaux décalés différemment : {mesures}")
+        self.retard = mesures[0][0]
+        if self.retard != LATENCE_MOTEUR:
+            raise Echec(f"retard de {self.retard} échantillons entre le micro et la source, {LATENCE_MOTEUR} attendus")
         self.note(f"voix sèche (robot, mix 0) : la source suit le micro de {self.retard} échantillons sur les deux canaux "
-                  f"(même cycle), égale à l'échantillon près à ondrise-render du micro enregistré ({len(voies[0])} trames)")
+                  f"(même cycle du graphe), écart crête {max(m[1] for m in mesures):.2g} sur {len(voies[0])} trames")
 
     def voix_transformee(self):
+        """Robot à fond : comparé à ondrise-render comme une oreille compare (hauteur, niveau, spectre).
+        L'égalité à l'échantillon n'est pas possible ici : la sortie du moteur dépend de tout ce qu'il
+        a traité depuis son départ, silence compris (phases du décaleur et de la porteuse), et le
+        processeur du micro est parti plus tôt que l'enregistrement, à un instant qu'il ne voit pas."""
         voies = self.enregistrer(lambda: self.faux.jouer(self.voix))
         ecart, differents = self.comparer_au_rendu(voies, "robot", ["--character", "robot"])
-        self.note(f"robot (mix 100) : écart crête {ecart:.3g} avec ondrise-render, {differents} échantillons différents")
+        gauche = lire_wav_flottant(self.fichier("rendu.wav"))[0]
+        n = min(len(gauche), len(voies[2]) - self.retard)
+        source, rendu_mono = self.fichier("source-alignee.wav"), self.fichier("rendu-gauche.wav")
+        ecrire_wav_flottant(source, [voies[2][self.retard:self.retard + n]])
+        ecrire_wav_flottant(rendu_mono, [gauche[:n]])
+        r = subprocess.run([self.comparer, source, rendu_mono], capture_output=True, text=True)
+        import re
+        cents = re.search(r"\(([-0-9.]+) cents\)", r.stdout)
+        niveaux = re.search(r"niveau ([-0-9.]+) / ([-0-9.]+) dBFS", r.stdout)
+        # La hauteur à 5 cents près et le niveau à 0,5 dB : la même voix de robot, sur la même note.
+        if r.returncode != 0 or not cents or not niveaux or abs(float(cents.group(1))) > 5 \
+                or abs(float(niveaux.group(1)) - float(niveaux.group(2))) > 0.5:
+            raise Echec(f"robot : la source et ondrise-render ne se ressemblent pas : {r.stdout.strip()} {r.stderr.strip()}")
+        self.note(f"robot (mix 100) : aligné sur {self.retard} échantillons, {differents} échantillons différents "
+                  f"(écart crête {ecart:.3g}) ; ondrise-comparer : {r.stdout.strip()}")
 
     # --- Réseau ---
 
@@ -401,10 +424,11 @@ class Essai:
         change = next((i for i in range(self.retard, len(sortie)) if abs(sortie[i] - micro[i - self.retard]) > 1e-6), None)
         if change is None or change < envoi:
             raise Echec(f"changement jamais entendu, ou avant l'envoi (trame {change}, envoi {envoi})")
-        delai = (change - envoi) / FREQUENCE
+        # Le cycle en cours à l'envoi sort un quantum plus tard : il compte dans le délai.
+        delai = (change - envoi + 1024) / FREQUENCE
         if delai > 0.5:
             raise Echec(f"mix 100 entendu {delai:.3f} s après l'envoi")
-        self.note(f"ondrise-chef : « set 1 mix 100 » entendu {1000 * delai:.0f} ms après l'envoi (au plus ; 500 ms permis)")
+        self.note(f"ondrise-chef : « set 1 mix 100 » entendu au plus {1000 * delai:.0f} ms après l'envoi (500 ms permis)")
 
     # --- Micro débranché, PipeWire relancé ---
 
@@ -441,16 +465,19 @@ class Essai:
             raise Echec("aucun son après la relance de PipeWire")
         self.note("PipeWire arrêté puis relancé : une ligne chaque fois, source republiée, le son reprend")
 
+    def quantum(self, q):
+        subprocess.run(["pw-metadata", "-n", "settings", "0", "clock.force-quantum", str(q)], env=self.pw.env,
+                       check=True, capture_output=True)
+
     # --- Soixante secondes au quantum 256 ---
 
     def longue_duree(self, secondes):
-        subprocess.run(["pw-metadata", "-n", "settings", "0", "clock.force-quantum", "256"], env=self.pw.env,
-                       check=True, capture_output=True)
+        self.quantum(256)
         micro = Micro(self.pw, self.micro_bin, ["--sans-memoire", "--entree", "faux-micro", "--character", "robot"], self.env_micro)
         try:
             attendre(lambda: micro.compter("micro branché") == 1, "ondrise-micro relié au micro")
             longue = self.fichier("minute.wav")
-            subprocess.run(["sox", self.voix, longue, "repeat", str(int(secondes / 4) + 1)], check=True)
+            subprocess.run(["sox", self.voix, longue, "repeat", "20", "trim", "0", str(secondes)], check=True)
             enr = Enregistreur(self.pw, "minute", self.pw.ports("Ondrise", "sortie"))
             attendre(lambda: enr.trames() > 0, "l'enregistrement")
             self.faux.jouer(longue)
@@ -460,7 +487,6 @@ class Essai:
             attendre(lambda: micro.compter("latence :") >= 2 and "+ 256 (quantum" in micro.journal(), "le quantum 256 vu par le traitement")
         finally:
             code = micro.arreter()
-            subprocess.run(["pw-metadata", "-n", "settings", "0", "clock.force-quantum", "0"], env=self.pw.env, capture_output=True)
         bilan = next((l for l in micro.lignes if l.startswith("arrêt :")), None)
         if code != 0 or bilan is None:
             raise Echec(f"arrêt : code {code}, journal\n{micro.journal()}")
@@ -471,12 +497,19 @@ class Essai:
         self.note(f"quantum 256 : {duree:.1f} s enregistrées, {cycles} cycles de 256, {decrochages} décrochage "
                   f"(tampons manquants ou position du graphe qui saute)")
 
-    def lancer(self, longue):
-        self.entrees_refusees()
+    def lancer(self, partie):
+        if partie == "direct":
+            self.entrees_refusees()
         self.pw.demarrer()
         try:
+            # Un quantum fixe : pw-play et pw-record demandent chacun le leur, et le graphe en changerait
+            # au milieu des enregistrements.
+            self.quantum(1024)
             self.faux = FauxMicro(self.pw, 2)
             self.faux.brancher()
+            if partie == "minute":
+                self.longue_duree(60)
+                return
             self.micro_inconnu()
             self.micro = Micro(self.pw, self.micro_bin, ["--entree", "faux-micro", "--character", "robot", "--param", "mix=0"],
                                self.env_micro)
@@ -493,13 +526,10 @@ class Essai:
                 print(self.micro.journal(), flush=True)
             if code != 0:
                 raise Echec(f"ondrise-micro : code {code} à l'arrêt")
-            etat = os.path.join(self.config, "ondrise", "micro.etat")
-            retenu = subprocess.run([self.render, "--help"], capture_output=True).returncode == 0 and open(etat, "rb").read()
-            if b'"mix"' not in retenu or b'value="100.0"' not in retenu.replace(b"'", b'"'):
+            retenu = open(os.path.join(self.config, "ondrise", "micro.etat"), "rb").read().replace(b"'", b'"')
+            if b'id="mix" value="100.0"' not in retenu:
                 raise Echec("l'état retenu n'a pas le mix 100 réglé par le chef")
             self.note("réglages retenus : le mix réglé par le chef est dans micro.etat à l'arrêt")
-            if longue:
-                self.longue_duree(60)
         finally:
             self.pw.arreter()
 
@@ -507,12 +537,13 @@ class Essai:
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--build", required=True)
-    p.add_argument("--sans-longue", action="store_true", help="sans la minute au quantum 256")
+    p.add_argument("--partie", choices=["direct", "minute"], default="direct",
+                   help="direct : refus, voix, chef, micro débranché, PipeWire relancé ; minute : 60 s au quantum 256")
     args = p.parse_args()
     with tempfile.TemporaryDirectory(prefix="ondrise-micro-") as dossier:
         essai = Essai(os.path.abspath(args.build), dossier)
         try:
-            essai.lancer(not args.sans_longue)
+            essai.lancer(args.partie)
         except Echec as e:
             print(f"ÉCHEC : {e}", flush=True)
             return 1
