@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <unistd.h>
 
 namespace micro
@@ -410,50 +411,15 @@ namespace micro
     void MicroVirtuel::traiterCycle (void* moi)
     {
         auto& m = *static_cast<MicroVirtuel*> (moi);
+        const auto* position = m.position.load (std::memory_order_acquire);
+        const auto duree = position != nullptr ? position->clock.duration : 0;
+        if (position != nullptr)
+            m.traitement.suivreHorloge (position->clock.id, position->clock.position, duree);
+
         auto* entrant = pw_stream_dequeue_buffer (m.capture);
         auto* sortant = pw_stream_dequeue_buffer (m.source);
-
-        if (entrant != nullptr && sortant != nullptr)
-        {
-            const auto& in = *entrant->buffer;
-            const auto& out = *sortant->buffer;
-            const auto canaux = m.traitement.canaux();
-            const float* entrees[2] {};
-            float* sorties[2] {};
-            auto n = quantumMax;
-            const auto canauxEntree = (int) std::min<std::uint32_t> (in.n_datas, 2);
-            for (int c = 0; c < canauxEntree; ++c)
-            {
-                const auto& d = in.datas[c];
-                if (d.data == nullptr || d.chunk->offset + d.chunk->size > d.maxsize)
-                    continue;
-                entrees[c] = SPA_PTROFF (d.data, d.chunk->offset, const float);
-                n = std::min (n, d.chunk->size / (std::uint32_t) sizeof (float));
-            }
-            auto complet = (int) out.n_datas >= canaux;
-            for (int c = 0; c < canaux && complet; ++c)
-            {
-                sorties[c] = static_cast<float*> (out.datas[c].data);
-                complet = sorties[c] != nullptr;
-                n = std::min (n, out.datas[c].maxsize / (std::uint32_t) sizeof (float));
-            }
-
-            if (complet)
-            {
-                m.traitement.traiter (entrees, canauxEntree, sorties, (int) n);
-                if (const auto* p = m.position.load (std::memory_order_relaxed))
-                    m.traitement.suivrePosition (p->clock.position, p->clock.duration);
-            }
-            else
-                m.traitement.compterDecrochage();
-
-            for (std::uint32_t c = 0; c < out.n_datas; ++c)
-            {
-                out.datas[c].chunk->offset = 0;
-                out.datas[c].chunk->size = complet ? n * (std::uint32_t) sizeof (float) : 0;
-                out.datas[c].chunk->stride = (std::int32_t) sizeof (float);
-            }
-        }
+        if (sortant != nullptr)
+            m.remplir (entrant, *sortant->buffer, duree);
         else if (m.ecoute)
             m.traitement.compterDecrochage();
 
@@ -462,5 +428,46 @@ namespace micro
         if (sortant != nullptr)
             pw_stream_queue_buffer (m.source, sortant);
         pw_stream_trigger_process (m.source);
+    }
+
+    // Le cycle dure le quantum que PipeWire donne (duree) ; sans lui, ce que le micro apporte. Un
+    // micro qui n'apporte rien, ou moins, donne du silence : la source ne sort jamais un vieux tampon.
+    void MicroVirtuel::remplir (const pw_buffer* entrant, spa_buffer& sortie, std::uint64_t duree) noexcept
+    {
+        const float* entrees[2] {};
+        int canauxEntree = 0;
+        auto nEntree = std::numeric_limits<std::uint32_t>::max();
+        if (entrant != nullptr)
+            for (std::uint32_t c = 0; c < std::min<std::uint32_t> (entrant->buffer->n_datas, 2); ++c)
+            {
+                const auto& d = entrant->buffer->datas[c];
+                if (d.data == nullptr || d.chunk->offset > d.maxsize || d.chunk->size > d.maxsize - d.chunk->offset)
+                    break;
+                entrees[canauxEntree++] = SPA_PTROFF (d.data, d.chunk->offset, const float);
+                nEntree = std::min (nEntree, d.chunk->size / (std::uint32_t) sizeof (float));
+            }
+        if (canauxEntree == 0)
+            nEntree = 0;
+
+        const auto canaux = traitement.canaux();
+        float* sorties[2] {};
+        auto capacite = (std::uint32_t) traitement.blocMax();
+        auto complet = (int) sortie.n_datas >= canaux;
+        for (int c = 0; c < canaux && complet; ++c)
+        {
+            sorties[c] = static_cast<float*> (sortie.datas[c].data);
+            complet = sorties[c] != nullptr;
+            capacite = std::min (capacite, sortie.datas[c].maxsize / (std::uint32_t) sizeof (float));
+        }
+        const auto n = duree > 0 && duree <= capacite ? (std::uint32_t) duree : std::min (nEntree, capacite);
+
+        if (complet && n > 0)
+            traitement.traiter (entrees, canauxEntree, (int) std::min (nEntree, n), sorties, (int) n);
+        for (std::uint32_t c = 0; c < sortie.n_datas; ++c)
+        {
+            sortie.datas[c].chunk->offset = 0;
+            sortie.datas[c].chunk->size = complet ? n * (std::uint32_t) sizeof (float) : 0;
+            sortie.datas[c].chunk->stride = (std::int32_t) sizeof (float);
+        }
     }
 }

@@ -68,6 +68,7 @@ namespace micro
         static void surEtatSource (void*, pw_stream_state, pw_stream_state, const char*);
         static void surZoneCapture (void*, std::uint32_t, void*, std::uint32_t);
         static void traiterCycle (void*);
+        void remplir (const pw_buffer* entrant, spa_buffer& sortie, std::uint64_t duree) noexcept;
 
         Traitement& traitement;
         const juce::String entree;

@@ -7,22 +7,24 @@
 
 namespace micro
 {
-    void Traitement::preparer (int canauxVoulus, double sampleRate, int blocMax)
+    void Traitement::preparer (int canauxVoulus, double sampleRate, int blocMaxVoulu)
     {
         nombreCanaux = juce::jlimit (1, 2, canauxVoulus);
-        reglages::reglerCanaux (processeur, nombreCanaux, sampleRate, blocMax);
-        processeur.prepareToPlay (sampleRate, blocMax);
+        tailleMax = blocMaxVoulu;
+        reglages::reglerCanaux (processeur, nombreCanaux, sampleRate, blocMaxVoulu);
+        processeur.prepareToPlay (sampleRate, blocMaxVoulu);
     }
 
-    void Traitement::traiter (const float* const* entree, int canauxEntree, float* const* sortie, int n) noexcept
+    void Traitement::traiter (const float* const* entree, int canauxEntree, int nEntree, float* const* sortie, int n) noexcept
     {
+        const auto copies = (size_t) juce::jlimit (0, n, nEntree);
         for (int c = 0; c < nombreCanaux; ++c)
         {
             const float* source = canauxEntree > 0 ? entree[std::min (c, canauxEntree - 1)] : nullptr;
-            if (source == nullptr)
-                std::fill (sortie[c], sortie[c] + n, 0.0f);
-            else if (source != sortie[c])
-                std::memcpy (sortie[c], source, (size_t) n * sizeof (float));
+            const auto debutSilence = source != nullptr ? copies : 0;
+            if (source != nullptr && source != sortie[c])
+                std::memmove (sortie[c], source, copies * sizeof (float));
+            std::fill (sortie[c] + debutSilence, sortie[c] + n, 0.0f);
         }
 
         if (remise.exchange (false, std::memory_order_acquire))
@@ -36,10 +38,12 @@ namespace micro
         cycles.fetch_add (1, std::memory_order_relaxed);
     }
 
-    void Traitement::suivrePosition (std::uint64_t position, std::uint64_t duree) noexcept
+    void Traitement::suivreHorloge (std::uint32_t horloge, std::uint64_t position, std::uint64_t duree) noexcept
     {
-        if (! reprise.exchange (false, std::memory_order_relaxed) && position != positionAttendue)
+        const auto repart = repriseHorloge.exchange (false, std::memory_order_relaxed) || horloge != horlogeSuivie;
+        if (! repart && position > positionAttendue)
             compterDecrochage();
+        horlogeSuivie = horloge;
         positionAttendue = position + duree;
     }
 }

@@ -15,25 +15,33 @@ namespace micro
     public:
         explicit Traitement (OndriseProcessor& processeurVoulu) : processeur (processeurVoulu) {}
 
-        void preparer (int canauxVoulus, double sampleRate, int blocMax);
+        void preparer (int canauxVoulus, double sampleRate, int blocMaxVoulu);
 
-        // entree : canauxEntree canaux (un canal absent est pris au premier, aucun donne du
-        // silence) ; sortie : canaux() canaux d'au moins n échantillons.
-        void traiter (const float* const* entree, int canauxEntree, float* const* sortie, int n) noexcept;
+        // entree : canauxEntree canaux de nEntree échantillons (un canal absent est pris au premier,
+        // aucun donne du silence, et ce qui manque au bout aussi) ; sortie : canaux() canaux de n
+        // échantillons, n au plus blocMax().
+        void traiter (const float* const* entree, int canauxEntree, int nEntree, float* const* sortie, int n) noexcept;
 
-        // Un cycle sans tampon d'entrée ou de sortie, ou dont la position saute : un décrochage.
+        // Un cycle sans tampon où écrire alors que quelqu'un écoute : la source le manque.
         void compterDecrochage() noexcept { decrochages.fetch_add (1, std::memory_order_relaxed); }
-        void suivrePosition (std::uint64_t position, std::uint64_t duree) noexcept;
-        // Après une pause (personne n'écoutait, PipeWire relancé) : la position repart ailleurs sans
-        // que ce soit un décrochage, et le processeur oublie la voix d'avant la pause au lieu de la
-        // rejouer. La remise à zéro se fait au cycle suivant, sur le fil audio, sans allocation.
+
+        // L'horloge du graphe à ce cycle (spa_io_position) : sa position avance de la durée de chaque
+        // cycle. Plus loin qu'attendu, un cycle est passé sans que la source soit prête à temps (un
+        // décrochage, compté une fois) ; pas plus loin, un cycle lu en retard ou rejoué, rien de
+        // plus. Après une reprise ou sur une autre horloge (un autre pilote), on repart d'ici.
+        void suivreHorloge (std::uint32_t horloge, std::uint64_t position, std::uint64_t duree) noexcept;
+
+        // Après une pause (personne n'écoutait, PipeWire relancé) : le processeur oublie la voix
+        // d'avant la pause au lieu de la rejouer, et l'horloge repart de là où elle est. La remise à
+        // zéro se fait au cycle suivant, sur le fil audio, sans allocation.
         void reprendre() noexcept
         {
-            reprise.store (true, std::memory_order_relaxed);
+            repriseHorloge.store (true, std::memory_order_relaxed);
             remise.store (true, std::memory_order_release);
         }
 
         int canaux() const noexcept { return nombreCanaux; }
+        int blocMax() const noexcept { return tailleMax; }
         int latenceMoteur() const { return processeur.getLatencySamples(); }
         int dernierQuantum() const noexcept { return quantum.load (std::memory_order_relaxed); }
         std::uint64_t nombreCycles() const noexcept { return cycles.load (std::memory_order_relaxed); }
@@ -43,10 +51,11 @@ namespace micro
         OndriseProcessor& processeur;
         juce::AudioBuffer<float> vue;
         juce::MidiBuffer midi;
-        int nombreCanaux = 1;
+        int nombreCanaux = 1, tailleMax = 0;
         std::atomic<int> quantum { 0 };
         std::atomic<std::uint64_t> cycles { 0 }, decrochages { 0 };
-        std::atomic<bool> reprise { true }, remise { false };
+        std::atomic<bool> remise { true }, repriseHorloge { true };
+        std::uint32_t horlogeSuivie = 0;
         std::uint64_t positionAttendue = 0;
     };
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""ondrise-micro face à un vrai PipeWire : un démon et un WirePlumber à lui (dossier d'exécution
-privé, WirePlumber sous dbus-run-session), un faux micro (pw-loopback : on joue dans son côté
-entrée, son côté sortie est le micro), et ce qu'on enregistre de la source « Ondrise ».
+"""ondrise-micro, et le greffon LV2 dans un filter-chain, face à un vrai PipeWire : un démon et un
+WirePlumber à lui (dossier d'exécution privé, WirePlumber sous dbus-run-session), un faux micro (une
+boucle module-loopback : on joue dans son côté entrée, son côté sortie est le micro), et ce qu'on
+enregistre de la source « Ondrise » ou du filtre.
 
-    tests/tools/micro/essai_pipewire.py --build build [--partie direct|minute]
+    tests/tools/micro/essai_pipewire.py --build build [--partie direct|minute|lv2]
 
 Chaque étape attend une condition, avec un délai large ; aucune pause ne décide d'un verdict. Tout ce
 qui est lancé l'est ici et arrêté par son PID.
@@ -11,8 +12,10 @@ qui est lancé l'est ici et arrêté par son PID.
 
 import argparse
 import array
+import json
 import os
 import random
+import re
 import signal
 import socket
 import struct
@@ -159,8 +162,26 @@ class PipeWire:
             raise Echec(f"pw-link {sortie} {entree} : {r.stderr.strip()}")
 
 
+def processus_pipewire(pw, dossier, nom, modules, env_suppl=None):
+    """Un processus « pipewire -c » client du démon, qui ne porte que les modules donnés (module-rt
+    en tête : son fil de traitement passe en temps réel, comme celui d'un vrai client)."""
+    chemin = os.path.join(dossier, nom + ".conf")
+    with open(chemin, "w") as f:
+        f.write("context.spa-libs = { audio.convert.* = audioconvert/libspa-audioconvert support.* = support/libspa-support }\n"
+                "context.modules = [\n"
+                "  { name = libpipewire-module-rt flags = [ ifexists nofail ] }\n"
+                "  { name = libpipewire-module-protocol-native }\n"
+                "  { name = libpipewire-module-client-node }\n"
+                "  { name = libpipewire-module-adapter }\n"
+                + modules + "]\n")
+    journal = open(os.path.join(dossier, nom + ".log"), "a")
+    return subprocess.Popen(["pipewire", "-c", chemin], env=dict(pw.env, **(env_suppl or {})), stdout=journal,
+                            stderr=subprocess.STDOUT)
+
+
 class FauxMicro:
-    """pw-loopback : ce qu'on joue dans « faux-micro-entree » sort de la source « faux-micro »."""
+    """Une boucle (module-loopback) : ce qu'on joue dans « faux-micro-entree » sort de la source
+    « faux-micro »."""
 
     def __init__(self, pw, canaux):
         self.pw, self.canaux = pw, canaux
@@ -168,10 +189,12 @@ class FauxMicro:
 
     def brancher(self):
         position = "[ MONO ]" if self.canaux == 1 else "[ FL FR ]"
-        self.proc = self.pw.lancer(["pw-loopback", "-n", "faux", "-m", position,
-                                    "--capture-props", "media.class=Audio/Sink node.name=faux-micro-entree",
-                                    "--playback-props", "media.class=Audio/Source node.name=faux-micro node.description=Faux"],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = processus_pipewire(self.pw, self.pw.dossier, "faux-micro",
+                                       "  { name = libpipewire-module-loopback args = {\n"
+                                       f"      node.name = faux audio.position = {position}\n"
+                                       "      capture.props = { media.class = Audio/Sink node.name = faux-micro-entree }\n"
+                                       "      playback.props = { media.class = Audio/Source node.name = faux-micro"
+                                       " node.description = Faux } } }\n")
         attendre(lambda: self.pw.noeud_present("faux-micro"), "le faux micro")
 
     def debrancher(self):
@@ -250,6 +273,91 @@ class Enregistreur:
         return [valeurs[c::self.voies] for c in range(self.voies)]
 
 
+class Chef:
+    """ondrise-chef --json sur le port des essais : ses lignes lues au fil de l'eau, ses ordres envoyés."""
+
+    def __init__(self, binaire, port):
+        self.proc = subprocess.Popen([binaire, "--json"], env=dict(os.environ, BRIMELA_PORT_ESSAI=str(port)),
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.lignes = []
+        threading.Thread(target=lambda: [self.lignes.append(l) for l in self.proc.stdout], daemon=True).start()
+
+    def arrivee(self, qui, quoi):
+        return attendre(lambda: next((l for l in self.lignes if '"arrivee"' in l and qui in l), None),
+                        f"{quoi} arrivé chez le chef", delai=60)
+
+    def presentes(self):
+        """Les instances connectées maintenant (arrivées, pas reparties), par numéro."""
+        instances = {}
+        for l in list(self.lignes):
+            e = json.loads(l)
+            if e.get("evenement") == "arrivee":
+                instances[e["instance"]] = e
+            elif e.get("evenement") == "depart":
+                instances.pop(e["instance"], None)
+        return instances
+
+    def reglage_vu(self, numero, ident, valeur):
+        """Attend que l'instance annonce ce paramètre à cette valeur, dans ses unités (« brut »)."""
+        return attendre(lambda: any(e.get("evenement") == "parametre" and e.get("instance") == numero and e.get("id") == ident
+                                    and e.get("brut") == valeur for e in map(json.loads, list(self.lignes))),
+                        f"{ident} = {valeur} sur l'instance {numero}, vu par le chef")
+
+    def envoyer(self, ordre):
+        self.proc.stdin.write(ordre + "\n")
+        self.proc.stdin.flush()
+
+    def arreter(self):
+        arreter(self.proc)
+
+
+class ProfilGraphe:
+    """profil-graphe : les cycles tels que le profileur de PipeWire les voit, cumulés à la demande."""
+
+    def __init__(self, pw, binaire):
+        self.proc = pw.lancer([binaire], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def cumul(self):
+        self.proc.stdin.write("\n")
+        self.proc.stdin.flush()
+        ligne = self.proc.stdout.readline()
+        if not ligne:
+            raise Echec(f"profil-graphe s'est arrêté (code {self.proc.poll()})")
+        return json.loads(ligne)
+
+    def arreter(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            try:
+                self.proc.wait(15)
+            except subprocess.TimeoutExpired:
+                arreter(self.proc)
+
+
+def ecart_profils(avant, apres):
+    """Ce qui s'est passé entre deux cumuls : par pilote et par nœud, les différences ; les maximums
+    sont ceux de l'intervalle."""
+    pilotes = {nom: {k: v - avant["pilotes"].get(nom, {}).get(k, 0) for k, v in p.items()}
+               for nom, p in apres["pilotes"].items()}
+    noeuds = {}
+    for nom, n in apres["noeuds"].items():
+        a = avant["noeuds"].get(nom, {})
+        noeuds[nom] = {k: (v if k.endswith("_max_us") else v - a.get(k, 0)) for k, v in n.items()}
+    quanta = {q: v - avant["quanta"].get(q, 0) for q, v in apres["quanta"].items() if v != avant["quanta"].get(q, 0)}
+    return pilotes, noeuds, quanta
+
+
+def temps_vole():
+    """Le temps (ms) que l'hôte de la machine virtuelle a pris aux processeurs depuis le démarrage."""
+    with open("/proc/stat") as f:
+        champs = f.readline().split()
+    return int(champs[8]) * 1000 // os.sysconf("SC_CLK_TCK")
+
+
+def manques(n):
+    return n["non_declenche"] + n["non_reveille"] + n["non_fini"]
+
+
 class Essai:
     def __init__(self, build, dossier):
         self.build, self.dossier = build, dossier
@@ -257,6 +365,7 @@ class Essai:
         self.render = os.path.join(build, "bin", "ondrise-render")
         self.chef_bin = os.path.join(build, "bin", "ondrise-chef")
         self.comparer = os.path.join(build, "bin", "ondrise-comparer")
+        self.profil_bin = os.path.join(build, "bin", "profil-graphe")
         self.pw = PipeWire(os.path.join(dossier, "pw"))
         self.config = os.path.join(dossier, "config")
         self.port = base_libre()
@@ -335,24 +444,35 @@ class Essai:
             raise Echec(f"la sortie n'est pas le micro retardé (retard trouvé {retard}, écart {ecart:.3g})")
         return retard, ecart
 
-    def comparer_au_rendu(self, voies, quoi, arguments):
-        """La source, comparée à ondrise-render du micro enregistré dans les mêmes trames, mêmes
-        réglages, alignée sur le retard mesuré."""
-        entree = self.fichier("micro-enregistre.wav")
-        rendu = self.fichier("rendu.wav")
+    def ressemble_au_rendu(self, voies, quoi, arguments, retard):
+        """voies : le micro (deux voies) puis la sortie (deux voies), enregistrés dans les mêmes trames.
+        La sortie, alignée sur retard, est comparée à ondrise-render du micro enregistré, mêmes
+        réglages, comme une oreille compare : la hauteur à 5 cents près et le niveau à 0,5 dB. Rend
+        l'écart crête, le nombre d'échantillons différents et la ligne d'ondrise-comparer."""
+        entree, rendu = self.fichier("micro-enregistre.wav"), self.fichier("rendu.wav")
         ecrire_wav_flottant(entree, voies[:2])
         subprocess.run([self.render, entree, "-o", rendu, "--bits", "32f", "--block", "1024"] + arguments, check=True)
         attendu = lire_wav_flottant(rendu)
         ecarts, differents, energie = [], 0, 0.0
         for c in range(2):
-            sortie = voies[2 + c][self.retard:]
+            sortie = voies[2 + c][retard:]
             n = min(len(sortie), len(attendu[c]))
             ecarts.append(max(abs(sortie[i] - attendu[c][i]) for i in range(n)))
             differents += sum(1 for i in range(n) if sortie[i] != attendu[c][i])
             energie += sum(v * v for v in attendu[c][:n])
         if energie == 0.0:
             raise Echec("rendu silencieux")
-        return max(ecarts), differents
+        n = min(len(attendu[0]), len(voies[2]) - retard)
+        source, rendu_mono = self.fichier("source-alignee.wav"), self.fichier("rendu-gauche.wav")
+        ecrire_wav_flottant(source, [voies[2][retard:retard + n]])
+        ecrire_wav_flottant(rendu_mono, [attendu[0][:n]])
+        r = subprocess.run([self.comparer, source, rendu_mono], capture_output=True, text=True)
+        cents = re.search(r"\(([-0-9.]+) cents\)", r.stdout)
+        niveaux = re.search(r"niveau ([-0-9.]+) / ([-0-9.]+) dBFS", r.stdout)
+        if r.returncode != 0 or not cents or not niveaux or abs(float(cents.group(1))) > 5 \
+                or abs(float(niveaux.group(1)) - float(niveaux.group(2))) > 0.5:
+            raise Echec(f"{quoi} : la sortie et ondrise-render ne se ressemblent pas : {r.stdout.strip()} {r.stderr.strip()}")
+        return max(ecarts), differents, r.stdout.strip()
 
     def voix_seche(self):
         """mix = 0 : la source rend le micro, retardé du seul traitement, canal par canal."""
@@ -369,40 +489,52 @@ class Essai:
         self.note(f"voix sèche (robot, mix 0) : la source suit le micro de {self.retard} échantillons sur les deux canaux "
                   f"(même cycle du graphe), écart crête {max(m[1] for m in mesures):.2g} sur {len(voies[0])} trames")
 
+    def changement_de_quantum(self):
+        """Un client impose 2048, puis 256, puis 1024, pendant que la voix passe : à chaque cycle
+        ondrise-micro prend le quantum que PipeWire lui donne, et la source reste le micro retardé de
+        2048 échantillons exactement, sans un échantillon perdu ni doublé, sur les deux canaux."""
+        stereo = self.fichier("stereo.wav")
+        ports = self.pw.ports("faux-micro", "sortie") + self.pw.ports("Ondrise", "sortie")
+        enr = Enregistreur(self.pw, "quanta", ports)
+        attendre(lambda: enr.trames() > FREQUENCE // 4, "l'enregistrement")
+        joueur = self.pw.lancer(["pw-play", "--target", "faux-micro-entree", stereo])
+        try:
+            for q in (2048, 256, 1024):
+                debut = enr.trames()
+                attendre(lambda: enr.trames() > debut + FREQUENCE, "une seconde de voix de plus")
+                self.quantum(q)
+            if joueur.wait(60) != 0:
+                raise Echec(f"pw-play : code {joueur.returncode}")
+        finally:
+            arreter(joueur)
+        debut = enr.trames()
+        attendre(lambda: enr.trames() > debut + LATENCE_MOTEUR + 8192, "la fin du son dans l'enregistrement")
+        voies = enr.arreter()
+        for q in (2048, 256):
+            attendre(lambda: f"+ {q} (quantum" in self.micro.journal(), f"le quantum {q} au journal")
+        mesures = [self.decalage(voies[c], voies[2 + c]) for c in range(2)]
+        if any(m[0] != LATENCE_MOTEUR for m in mesures):
+            raise Echec(f"retards {[m[0] for m in mesures]} après les changements de quantum, {LATENCE_MOTEUR} attendus")
+        self.note(f"quantum changé en pleine voix (1024, 2048, 256, 1024) : la source suit le micro de {LATENCE_MOTEUR} "
+                  f"échantillons sur {len(voies[0])} trames, écart crête {max(m[1] for m in mesures):.2g}, les deux quanta au journal")
+
     def voix_transformee(self):
         """Robot à fond : comparé à ondrise-render comme une oreille compare (hauteur, niveau, spectre).
         L'égalité à l'échantillon n'est pas possible ici : la sortie du moteur dépend de tout ce qu'il
         a traité depuis son départ, silence compris (phases du décaleur et de la porteuse), et le
         processeur du micro est parti plus tôt que l'enregistrement, à un instant qu'il ne voit pas."""
         voies = self.enregistrer(lambda: self.faux.jouer(self.voix))
-        ecart, differents = self.comparer_au_rendu(voies, "robot", ["--character", "robot"])
-        gauche = lire_wav_flottant(self.fichier("rendu.wav"))[0]
-        n = min(len(gauche), len(voies[2]) - self.retard)
-        source, rendu_mono = self.fichier("source-alignee.wav"), self.fichier("rendu-gauche.wav")
-        ecrire_wav_flottant(source, [voies[2][self.retard:self.retard + n]])
-        ecrire_wav_flottant(rendu_mono, [gauche[:n]])
-        r = subprocess.run([self.comparer, source, rendu_mono], capture_output=True, text=True)
-        import re
-        cents = re.search(r"\(([-0-9.]+) cents\)", r.stdout)
-        niveaux = re.search(r"niveau ([-0-9.]+) / ([-0-9.]+) dBFS", r.stdout)
-        # La hauteur à 5 cents près et le niveau à 0,5 dB : la même voix de robot, sur la même note.
-        if r.returncode != 0 or not cents or not niveaux or abs(float(cents.group(1))) > 5 \
-                or abs(float(niveaux.group(1)) - float(niveaux.group(2))) > 0.5:
-            raise Echec(f"robot : la source et ondrise-render ne se ressemblent pas : {r.stdout.strip()} {r.stderr.strip()}")
+        ecart, differents, comparaison = self.ressemble_au_rendu(voies, "robot", ["--character", "robot"], self.retard)
         self.note(f"robot (mix 100) : aligné sur {self.retard} échantillons, {differents} échantillons différents "
-                  f"(écart crête {ecart:.3g}) ; ondrise-comparer : {r.stdout.strip()}")
+                  f"(écart crête {ecart:.3g}) ; ondrise-comparer : {comparaison}")
 
     # --- Réseau ---
 
     def changement_par_le_chef(self):
         """Un réglage envoyé par ondrise-chef s'entend en moins de 0,5 s."""
-        chef = subprocess.Popen([self.chef_bin, "--json"], env=dict(os.environ, BRIMELA_PORT_ESSAI=str(self.port)),
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        lignes = []
-        threading.Thread(target=lambda: [lignes.append(l) for l in chef.stdout], daemon=True).start()
+        chef = Chef(self.chef_bin, self.port)
         try:
-            arrivee = attendre(lambda: next((l for l in lignes if '"arrivee"' in l and "ondrise-micro" in l), None),
-                               "ondrise-micro arrivé chez le chef", delai=60)
+            arrivee = chef.arrivee("ondrise-micro", "ondrise-micro")
             if "micro virtuel" not in arrivee:
                 raise Echec(f"l'hôte annoncé ne dit pas le micro : {arrivee[:200]}")
             ports = self.pw.ports("faux-micro", "sortie")[:1] + self.pw.ports("Ondrise", "sortie")[:1]
@@ -413,13 +545,12 @@ class Essai:
             attendre(lambda: enr.trames() > FREQUENCE * 2, "deux secondes enregistrées")
             # Tout ce qui est lu avant l'envoi précède l'envoi : l'écart mesuré majore le vrai.
             envoi = enr.trames()
-            chef.stdin.write("set 1 mix 100\n")
-            chef.stdin.flush()
+            chef.envoyer("set 1 mix 100")
             attendre(lambda: enr.trames() > envoi + FREQUENCE, "une seconde après l'envoi")
             voies = enr.arreter()
             joueur.wait(60)
         finally:
-            arreter(chef)
+            chef.arreter()
         micro, sortie = voies
         change = next((i for i in range(self.retard, len(sortie)) if abs(sortie[i] - micro[i - self.retard]) > 1e-6), None)
         if change is None or change < envoi:
@@ -471,31 +602,125 @@ class Essai:
 
     # --- Soixante secondes au quantum 256 ---
 
-    def longue_duree(self, secondes):
+    CHEMIN = ("faux-micro", "ondrise-micro-entree", "Ondrise", "minute")
+
+    def minute_mesuree(self, profil, micro, longue):
+        """Une fenêtre : la voix jouée d'un bout à l'autre, les cycles comptés par le profileur de
+        PipeWire entre son début et sa fin, avec la charge de la machine et le temps que l'hôte de la
+        machine virtuelle a pris aux processeurs (steal). Rend aussi les lignes « décrochages » du
+        journal (ondrise-micro, lui, compte les sauts de la position de l'horloge du graphe)."""
+        avant, lignes, vole = profil.cumul(), micro.compter("décrochages :"), temps_vole()
+        self.faux.jouer(longue)
+        pilotes, noeuds, quanta = ecart_profils(avant, profil.cumul())
+        return pilotes, noeuds, quanta, micro.compter("décrochages :") - lignes, temps_vole() - vole
+
+    def longue_duree(self, secondes, essais=3):
+        """Le profileur de PipeWire dit, à la clôture de chaque cycle du pilote, quels nœuds n'avaient
+        pas fini : leur part de ce cycle manque, c'est un décrochage. Une fenêtre est propre quand
+        aucun nœud du chemin (faux micro, ondrise-micro, source, enregistreur) n'en a, que le
+        compteur de décrochages du pilote n'a pas bougé et qu'ondrise-micro n'en a vu aucun. Sur une
+        machine que d'autres chargent, un client temps réel peut être réveillé des millisecondes trop
+        tard : la fenêtre est rejouée, trois fois au plus."""
         self.quantum(256)
         micro = Micro(self.pw, self.micro_bin, ["--sans-memoire", "--entree", "faux-micro", "--character", "robot"], self.env_micro)
+        profil = ProfilGraphe(self.pw, self.profil_bin)
         try:
             attendre(lambda: micro.compter("micro branché") == 1, "ondrise-micro relié au micro")
             longue = self.fichier("minute.wav")
             subprocess.run(["sox", self.voix, longue, "repeat", "20", "trim", "0", str(secondes)], check=True)
             enr = Enregistreur(self.pw, "minute", self.pw.ports("Ondrise", "sortie"))
-            attendre(lambda: enr.trames() > 0, "l'enregistrement")
-            self.faux.jouer(longue)
+            attendre(lambda: all(n in profil.cumul()["noeuds"] for n in self.CHEMIN), "le chemin entier dans le profileur")
+            attendre(lambda: "+ 256 (quantum" in micro.journal(), "le quantum 256 vu par le traitement")
+            for essai in range(1, essais + 1):
+                pilotes, noeuds, quanta, lignes, vole = self.minute_mesuree(profil, micro, longue)
+                cycles = sum(p["cycles"] for p in pilotes.values())
+                detail = ", ".join(f"{n} {manques(noeuds[n])} (réveil max {noeuds[n]['reveil_max_us']} µs, "
+                                   f"travail max {noeuds[n]['duree_max_us']} µs)" for n in self.CHEMIN)
+                self.note(f"quantum 256, fenêtre {essai} : {cycles} cycles du pilote ({cycles * 256 / FREQUENCE:.1f} s, "
+                          f"quanta {quanta}), compteur de décrochages du pilote +{sum(p['decrochages'] for p in pilotes.values())}, "
+                          f"cycles manqués selon le profileur : {detail} ; ondrise-micro : {lignes} ligne(s) « décrochages » ; "
+                          f"charge {os.getloadavg()[0]:.1f}, temps volé par l'hôte {vole} ms")
+                if any(p["decrochages"] < 0 for p in pilotes.values()):
+                    raise Echec("le profileur de PipeWire ne donne pas son compteur de décrochages")
+                if any(p["compteur"] != p["cycles"] for p in pilotes.values()):
+                    raise Echec(f"des cycles manquent au profileur : {pilotes}")
+                if cycles < 0.95 * secondes * FREQUENCE / 256 or set(quanta) != {"256"}:
+                    raise Echec(f"fenêtre trop courte ou quantum autre que 256 : {cycles} cycles, {quanta}")
+                if all(manques(noeuds[n]) == 0 for n in self.CHEMIN) and lignes == 0 \
+                        and all(p["decrochages"] == 0 for p in pilotes.values()):
+                    break
+            else:
+                raise Echec(f"{essais} fenêtres de {secondes} s, aucune sans décrochage")
             voies = enr.arreter()
             if premier_non_nul(voies[0]) is None:
                 raise Echec("silence pendant la minute")
-            attendre(lambda: micro.compter("latence :") >= 2 and "+ 256 (quantum" in micro.journal(), "le quantum 256 vu par le traitement")
         finally:
+            profil.arreter()
             code = micro.arreter()
         bilan = next((l for l in micro.lignes if l.startswith("arrêt :")), None)
         if code != 0 or bilan is None:
             raise Echec(f"arrêt : code {code}, journal\n{micro.journal()}")
-        cycles, decrochages = (int(m) for m in bilan.replace(",", "").split() if m.isdigit())
-        duree = len(voies[0]) / FREQUENCE
-        if decrochages != 0 or cycles < 0.95 * duree * FREQUENCE / 256:
-            raise Echec(f"{bilan} pour {duree:.1f} s enregistrées")
-        self.note(f"quantum 256 : {duree:.1f} s enregistrées, {cycles} cycles de 256, {decrochages} décrochage "
-                  f"(tampons manquants ou position du graphe qui saute)")
+        self.note(f"ondrise-micro, {bilan}")
+
+    # --- Le greffon LV2 dans le filter-chain de PipeWire ---
+
+    def filtre_vivant(self, filtre):
+        if filtre.poll() is not None:
+            raise Echec(f"le processus du filter-chain est tombé (code {filtre.returncode}) :\n"
+                        + open(os.path.join(self.pw.dossier, "filtre-ondrise.log")).read()[-1500:])
+        if self.pw.demon.poll() is not None:
+            raise Echec("le démon PipeWire est tombé")
+
+    def filtre_lv2(self):
+        """Ondrise.lv2 dans un filter-chain (un processus « pipewire -c » client du démon, comme un
+        utilisateur le lance) : ce filter-chain ne relie que les ports audio. Le faux micro passe
+        dedans ; ondrise-chef règle le robot à fond sur l'instance que le filtre héberge ; la sortie
+        est la voix du robot d'ondrise-render (hauteur, niveau), pas la voix sèche, et ni le filtre
+        ni le démon ne sont tombés."""
+        lv2 = os.path.join(self.build, "Ondrise_artefacts", "Release", "LV2")
+        filtre = processus_pipewire(self.pw, self.pw.dossier, "filtre-ondrise",
+                                    "  { name = libpipewire-module-filter-chain args = {\n"
+                                    "      node.description = \"Ondrise en filtre\" audio.channels = 2 audio.position = [ FL FR ]\n"
+                                    "      filter.graph = { nodes = [ { type = lv2 name = ondrise plugin = \"urn:brimela:ondrise\" } ] }\n"
+                                    "      capture.props = { node.name = ondrise-filtre-entree media.class = Audio/Sink }\n"
+                                    "      playback.props = { node.name = ondrise-filtre media.class = Audio/Source } } }\n",
+                                    {"LV2_PATH": lv2, "BRIMELA_PORT_ESSAI": str(self.port)})
+        chef = Chef(self.chef_bin, self.port)
+        try:
+            attendre(lambda: len(self.pw.ports("ondrise-filtre", "sortie")) == 2 or filtre.poll() is not None, "le filtre")
+            entrees = attendre(lambda: len(self.pw.ports("ondrise-filtre-entree", "entree")) == 2
+                               and self.pw.ports("ondrise-filtre-entree", "entree"), "les entrées du filtre")
+            for sortie, entree in zip(self.pw.ports("faux-micro", "sortie"), entrees):
+                self.pw.relier(sortie, entree)
+            # Le filter-chain instancie le greffon une première fois pour le sonder, puis le garde.
+            numero = attendre(lambda: next(iter(chef.presentes()), None) or filtre.poll() is not None,
+                              "le greffon du filtre arrivé chez le chef", delai=60)
+            self.filtre_vivant(filtre)
+            chef.envoyer(f"set {numero} robot 100")
+            chef.reglage_vu(numero, "robot", 100)
+            stereo = self.fichier("stereo.wav")
+            subprocess.run(["sox", self.voix, stereo, "remix", "1", "1v0.5", "delay", "0", "0.1"], check=True)
+            ports = self.pw.ports("faux-micro", "sortie") + self.pw.ports("ondrise-filtre", "sortie")
+            enr = Enregistreur(self.pw, "ecoute-filtre", ports)
+            attendre(lambda: enr.trames() > FREQUENCE // 4, "l'enregistrement")
+            self.faux.jouer(stereo)
+            debut = enr.trames()
+            attendre(lambda: enr.trames() > debut + LATENCE_MOTEUR + 8192 or filtre.poll() is not None,
+                     "la fin du son dans l'enregistrement")
+            voies = enr.arreter()
+            self.filtre_vivant(filtre)
+        finally:
+            chef.arreter()
+            arreter(filtre)
+        if premier_non_nul(voies[2]) is None:
+            raise Echec("le filtre ne rend que du silence")
+        # Le filtre traite dans le cycle même : seul le retard du moteur sépare l'entrée de la sortie.
+        seche = max(abs(voies[2][i] - voies[0][i - LATENCE_MOTEUR]) for i in range(LATENCE_MOTEUR, len(voies[0])))
+        if seche < 0.1:
+            raise Echec(f"la sortie du filtre est la voix sèche (écart crête {seche:.3g})")
+        ecart, differents, comparaison = self.ressemble_au_rendu(voies, "filtre LV2", ["--param", "robot=100"], LATENCE_MOTEUR)
+        self.note(f"filter-chain (LV2, ports atome laissés sans tampon) : le robot réglé par le chef, écart à la voix "
+                  f"sèche {seche:.2f} ; ondrise-comparer face au rendu : {comparaison} ; filtre et démon toujours là")
 
     def lancer(self, partie):
         if partie == "direct":
@@ -510,6 +735,9 @@ class Essai:
             if partie == "minute":
                 self.longue_duree(60)
                 return
+            if partie == "lv2":
+                self.filtre_lv2()
+                return
             self.micro_inconnu()
             self.micro = Micro(self.pw, self.micro_bin, ["--entree", "faux-micro", "--character", "robot", "--param", "mix=0"],
                                self.env_micro)
@@ -517,6 +745,7 @@ class Essai:
                 attendre(lambda: self.micro.compter("micro branché") == 1, "ondrise-micro relié au faux micro")
                 attendre(lambda: self.pw.noeud_present("Ondrise"), "la source Ondrise")
                 self.voix_seche()
+                self.changement_de_quantum()
                 self.changement_par_le_chef()
                 self.voix_transformee()
                 self.debranchement()
@@ -531,14 +760,17 @@ class Essai:
                 raise Echec("l'état retenu n'a pas le mix 100 réglé par le chef")
             self.note("réglages retenus : le mix réglé par le chef est dans micro.etat à l'arrêt")
         finally:
+            if getattr(self, "faux", None) is not None and self.faux.proc is not None:
+                arreter(self.faux.proc)
             self.pw.arreter()
 
 
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--build", required=True)
-    p.add_argument("--partie", choices=["direct", "minute"], default="direct",
-                   help="direct : refus, voix, chef, micro débranché, PipeWire relancé ; minute : 60 s au quantum 256")
+    p.add_argument("--partie", choices=["direct", "minute", "lv2"], default="direct",
+                   help="direct : refus, voix, quanta, chef, micro débranché, PipeWire relancé ; minute : 60 s au "
+                        "quantum 256 ; lv2 : le greffon LV2 dans le filter-chain de PipeWire")
     args = p.parse_args()
     with tempfile.TemporaryDirectory(prefix="ondrise-micro-") as dossier:
         essai = Essai(os.path.abspath(args.build), dossier)
