@@ -14,7 +14,6 @@ import argparse
 import http.client
 import json
 import os
-import random
 import shutil
 import socket
 import subprocess
@@ -23,6 +22,8 @@ import tempfile
 import threading
 import time
 import urllib.request
+
+from ports_libres import base_libre
 
 DELAI = 30.0
 LARGEUR_EDITEUR, HAUTEUR_EDITEUR = 980, 624
@@ -49,20 +50,6 @@ def arreter(proc):
         proc.wait(10)
     except subprocess.TimeoutExpired:
         proc.kill()
-
-
-def base_libre():
-    """Une base P telle que P..P+5 soient libres sur 127.0.0.1."""
-    for _ in range(200):
-        base = random.randrange(30000, 60000, 10)
-        try:
-            for k in range(6):
-                with socket.socket() as s:
-                    s.bind(("127.0.0.1", base + k))
-            return base
-        except OSError:
-            continue
-    raise Echec("aucune plage de ports libre")
 
 
 class Chef:

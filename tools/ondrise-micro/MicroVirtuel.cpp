@@ -16,8 +16,6 @@ namespace micro
     namespace
     {
         const char* const nomSource = "Ondrise";
-        // La plus grande période que PipeWire donne (default.clock.quantum-limit).
-        constexpr std::uint32_t quantumMax = 8192;
         constexpr juce::uint32 delaiReconnexionMs = 2000;
 
         juce::String lire (const spa_dict* d, const char* cle)

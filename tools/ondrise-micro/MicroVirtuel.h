@@ -22,6 +22,10 @@ namespace micro
     class MicroVirtuel
     {
     public:
+        // Le plus long quantum que PipeWire donne (default.clock.quantum-limit) : le traitement est
+        // préparé pour lui.
+        static constexpr int quantumMax = 8192;
+
         MicroVirtuel (Traitement& traitementVoulu, juce::String entreeVoulue);
         ~MicroVirtuel();
 

@@ -1,5 +1,6 @@
 // ondrise-micro : un micro virtuel pour PipeWire, la voix du micro passée dans OndriseProcessor.
 #include "Erreur.h"
+#include "LigneDeCommande.h"
 #include "Memoire.h"
 #include "MicroVirtuel.h"
 #include "Options.h"
@@ -65,20 +66,9 @@ int main (int argc, char** argv)
 {
     using namespace micro;
 
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
-    if (args.contains ("-h") || args.contains ("--help"))
-    {
-        std::cout << texteAide();
+    const auto args = reglages::lireArguments (argc, argv);
+    if (reglages::repondreAideOuVersion (args, texteAide(), texteVersion()))
         return 0;
-    }
-    if (args.contains ("--version"))
-    {
-        std::cout << texteVersion();
-        return 0;
-    }
 
     juce::ScopedJuceInitialiser_GUI juce;
     try
@@ -95,7 +85,7 @@ int main (int argc, char** argv)
         pw_init (nullptr, nullptr);
         Traitement traitement (processeur);
         MicroVirtuel micro (traitement, options.entree);
-        const auto ouverture = micro.ouvrir ([&traitement] (int canaux, double sampleRate) { traitement.preparer (canaux, sampleRate, 8192); });
+        const auto ouverture = micro.ouvrir ([&traitement] (int canaux, double sampleRate) { traitement.preparer (canaux, sampleRate, MicroVirtuel::quantumMax); });
 
         journal (juce::String::fromUTF8 ("source « Ondrise » publiée : ") + texteCanaux (ouverture.canaux) + ", "
                  + juce::String ((int) ouverture.sampleRate) + " Hz, micro capté « "

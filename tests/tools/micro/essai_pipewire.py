@@ -14,16 +14,17 @@ import argparse
 import array
 import json
 import os
-import random
 import re
 import signal
-import socket
 import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from ports_libres import base_libre  # noqa: E402
 
 DELAI = 30.0
 FREQUENCE = 48000
@@ -53,19 +54,6 @@ def arreter(proc, sig=signal.SIGTERM):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
-
-
-def base_libre():
-    for _ in range(200):
-        base = random.randrange(30000, 60000, 10)
-        try:
-            for k in range(6):
-                with socket.socket() as s:
-                    s.bind(("127.0.0.1", base + k))
-            return base
-        except OSError:
-            continue
-    raise Echec("aucune plage de ports libre")
 
 
 def ecrire_wav_flottant(chemin, canaux):
@@ -354,6 +342,17 @@ def temps_vole():
     return int(champs[8]) * 1000 // os.sysconf("SC_CLK_TCK")
 
 
+def fils_temps_reel(pid):
+    """Les fils du processus en SCHED_FIFO ou SCHED_RR (champ 41 de /proc/PID/task/TID/stat)."""
+    fils = []
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{tid}/stat") as f:
+            champs = f.read().rsplit(")", 1)[1].split()
+        if int(champs[38]) in (1, 2):
+            fils.append(int(tid))
+    return fils
+
+
 def manques(n):
     return n["non_declenche"] + n["non_reveille"] + n["non_fini"]
 
@@ -631,6 +630,9 @@ class Essai:
             enr = Enregistreur(self.pw, "minute", self.pw.ports("Ondrise", "sortie"))
             attendre(lambda: all(n in profil.cumul()["noeuds"] for n in self.CHEMIN), "le chemin entier dans le profileur")
             attendre(lambda: "+ 256 (quantum" in micro.journal(), "le quantum 256 vu par le traitement")
+            # Le fil du traitement, passé en temps réel par le module RT de PipeWire (client-rt.conf).
+            if not fils_temps_reel(micro.proc.pid):
+                raise Echec("aucun fil d'ondrise-micro en temps réel (SCHED_FIFO ou SCHED_RR)")
             for essai in range(1, essais + 1):
                 pilotes, noeuds, quanta, lignes, vole = self.minute_mesuree(profil, micro, longue)
                 cycles = sum(p["cycles"] for p in pilotes.values())
