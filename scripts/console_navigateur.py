@@ -20,28 +20,12 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 import urllib.request
 
+from attente import DELAI, Echec, attendre
 from ports_libres import base_libre
 
-DELAI = 30.0
 LARGEUR_EDITEUR, HAUTEUR_EDITEUR = 980, 624
-
-
-class Echec(Exception):
-    pass
-
-
-def attendre(condition, quoi, delai=DELAI):
-    fin = time.monotonic() + delai
-    while True:
-        resultat = condition()
-        if resultat:
-            return resultat
-        if time.monotonic() > fin:
-            raise Echec(f"pas vu dans les {delai:.0f} s : {quoi}")
-        time.sleep(0.05)
 
 
 def arreter(proc):

@@ -24,26 +24,11 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from attente import Echec, attendre  # noqa: E402
 from ports_libres import base_libre  # noqa: E402
 
-DELAI = 30.0
 FREQUENCE = 48000
 LATENCE_MOTEUR = 2048
-
-
-class Echec(Exception):
-    pass
-
-
-def attendre(condition, quoi, delai=DELAI):
-    fin = time.monotonic() + delai
-    while True:
-        resultat = condition()
-        if resultat:
-            return resultat
-        if time.monotonic() > fin:
-            raise Echec(f"pas vu dans les {delai:.0f} s : {quoi}")
-        time.sleep(0.05)
 
 
 def arreter(proc, sig=signal.SIGTERM):
