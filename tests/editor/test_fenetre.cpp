@@ -21,10 +21,10 @@ TEST_F (AvecFenetre, LigneDeRetard)
 // Dans l'application autonome, rien ne compense : la ligne dit le retard qu'on entend.
 TEST (FenetreAutonome, LigneDeRetardSansCompensation)
 {
-    const auto avant = juce::PluginHostType::jucePlugInClientCurrentWrapperType;
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+    // Ce que l'enveloppe autonome de JUCE fait avant de créer le processeur.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
     OndriseProcessor autonome;
-    juce::PluginHostType::jucePlugInClientCurrentWrapperType = avant;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
     autonome.setRateAndBufferSizeDetails (48000.0, 512);
     autonome.prepareToPlay (48000.0, 512);

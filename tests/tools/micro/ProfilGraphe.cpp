@@ -1,6 +1,7 @@
 // profil-graphe : ce que PipeWire dit lui-même de ses cycles, lu sur son profileur
 // (libpipewire-module-profiler) : le compteur de décrochages de chaque pilote, les cycles dont un
-// nœud n'a pas fini à temps, les quanta. Chaque ligne lue sur l'entrée standard fait écrire le
+// nœud n'a pas fini à temps, les quanta. Une première ligne dit le profileur trouvé ; ensuite,
+// chaque ligne lue sur l'entrée standard fait écrire le
 // cumul en une ligne JSON (les maximums, eux, depuis la ligne précédente) ; la fin de l'entrée
 // l'arrête.
 #include <pipewire/impl.h>
@@ -138,6 +139,8 @@ namespace
             return;
         p.profileur = static_cast<pw_proxy*> (pw_registry_bind (p.registre, id, type, PW_VERSION_PROFILER, 0));
         pw_proxy_add_object_listener (p.profileur, &p.ecouteProfileur, &evenements, &p);
+        std::fputs ("{\"profileur\": true}\n", stdout);
+        std::fflush (stdout);
     }
 
     void ecrireCumul (Profil& p)

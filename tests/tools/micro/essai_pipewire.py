@@ -259,22 +259,33 @@ class Chef:
         return attendre(lambda: next((l for l in self.lignes if '"arrivee"' in l and qui in l), None),
                         f"{quoi} arrivé chez le chef", delai=60)
 
-    def presentes(self):
-        """Les instances connectées maintenant (arrivées, pas reparties), par numéro."""
-        instances = {}
-        for l in list(self.lignes):
-            e = json.loads(l)
+    def bruts(self, ident):
+        """Ce paramètre, dans ses unités, sur chaque instance connectée maintenant (par numéro)."""
+        valeurs = {}
+        for e in map(json.loads, list(self.lignes)):
             if e.get("evenement") == "arrivee":
-                instances[e["instance"]] = e
+                valeurs[e["instance"]] = next((p["brut"] for p in e["parametres"] if p["id"] == ident), None)
             elif e.get("evenement") == "depart":
-                instances.pop(e["instance"], None)
-        return instances
+                valeurs.pop(e["instance"], None)
+            elif e.get("evenement") == "parametre" and e.get("id") == ident and e.get("instance") in valeurs:
+                valeurs[e["instance"]] = e["brut"]
+        return valeurs
 
-    def reglage_vu(self, numero, ident, valeur):
-        """Attend que l'instance annonce ce paramètre à cette valeur, dans ses unités (« brut »)."""
-        return attendre(lambda: any(e.get("evenement") == "parametre" and e.get("instance") == numero and e.get("id") == ident
-                                    and e.get("brut") == valeur for e in map(json.loads, list(self.lignes))),
-                        f"{ident} = {valeur} sur l'instance {numero}, vu par le chef")
+    def regler_chaque_arrivee(self, ident, valeur):
+        """Règle ce paramètre sur chaque instance dès qu'elle arrive, celles d'après aussi."""
+        def regler():
+            reglees = set()
+            while self.proc.poll() is None:
+                for numero in set(self.bruts(ident)) - reglees:
+                    self.envoyer(f"set {numero} {ident} {valeur}")
+                    reglees.add(numero)
+                time.sleep(0.05)
+        threading.Thread(target=regler, daemon=True).start()
+
+    def regler(self, numero, ident, valeur):
+        """Règle ce paramètre et attend que l'instance l'annonce à cette valeur."""
+        self.envoyer(f"set {numero} {ident} {valeur}")
+        attendre(lambda: self.bruts(ident).get(numero) == valeur, f"{ident} = {valeur} sur l'instance {numero}, vu par le chef")
 
     def envoyer(self, ordre):
         self.proc.stdin.write(ordre + "\n")
@@ -289,6 +300,9 @@ class ProfilGraphe:
 
     def __init__(self, pw, binaire):
         self.proc = pw.lancer([binaire], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        # Sa première ligne : le profileur du démon trouvé et écouté.
+        if "profileur" not in self.proc.stdout.readline():
+            raise Echec(f"profil-graphe n'a pas trouvé le profileur de PipeWire (code {self.proc.poll()})")
 
     def cumul(self):
         self.proc.stdin.write("\n")
@@ -405,14 +419,36 @@ class Essai:
     # --- Son ---
 
     def enregistrer(self, jouer, nom="enregistreur"):
-        """Joue dans le faux micro et enregistre, dans les mêmes trames, le micro et la source."""
+        """Joue dans le faux micro (jouer reçoit l'enregistreur) et enregistre, dans les mêmes trames,
+        le micro et la source."""
         ports = self.pw.ports("faux-micro", "sortie") + self.pw.ports("Ondrise", "sortie")
         enr = Enregistreur(self.pw, nom, ports)
         attendre(lambda: enr.trames() > FREQUENCE // 4, "l'enregistrement")
-        jouer()
+        jouer(enr)
         debut = enr.trames()
         attendre(lambda: enr.trames() > debut + LATENCE_MOTEUR + 8192, "la fin du son dans l'enregistrement")
         return enr.arreter()
+
+    CHEMIN_MICRO = ("faux-micro", "ondrise-micro-entree", "Ondrise")
+
+    def sans_decrochage(self, quoi, enregistrer, essais=3):
+        """enregistrer() rend ce qu'il a enregistré ; le profileur de PipeWire dit si un nœud du chemin
+        du micro a manqué un cycle pendant ce temps. Une comparaison à l'échantillon près n'a de sens
+        que sans décrochage : sur une machine chargée, l'enregistrement est refait, trois fois au plus."""
+        profil = ProfilGraphe(self.pw, self.profil_bin)
+        try:
+            for essai in range(1, essais + 1):
+                avant = profil.cumul()
+                voies = enregistrer()
+                _, noeuds, _ = ecart_profils(avant, profil.cumul())
+                manques_chemin = {n: manques(noeuds[n]) for n in self.CHEMIN_MICRO if n in noeuds and manques(noeuds[n])}
+                if not manques_chemin:
+                    return voies
+                self.note(f"{quoi} : cycles manqués selon le profileur {manques_chemin} (charge {os.getloadavg()[0]:.1f}), "
+                          f"enregistrement {essai} refait")
+            raise Echec(f"{quoi} : {essais} enregistrements, aucun sans décrochage")
+        finally:
+            profil.arreter()
 
     def decalage(self, micro, sortie):
         """Le retard de la sortie sur le micro quand elle en est une copie (mix = 0), et l'écart crête.
@@ -463,7 +499,7 @@ class Essai:
         stereo = self.fichier("stereo.wav")
         # Deux canaux distincts : la voix à gauche, plus tard et plus bas à droite.
         subprocess.run(["sox", self.voix, stereo, "remix", "1", "1v0.5", "delay", "0", "0.1"], check=True)
-        voies = self.enregistrer(lambda: self.faux.jouer(stereo))
+        voies = self.sans_decrochage("voix sèche", lambda: self.enregistrer(lambda enr: self.faux.jouer(stereo)))
         mesures = [self.decalage(voies[c], voies[2 + c]) for c in range(2)]
         if mesures[0][0] != mesures[1][0]:
             raise Echec(f"canaux décalés différemment : {mesures}")
@@ -478,22 +514,20 @@ class Essai:
         ondrise-micro prend le quantum que PipeWire lui donne, et la source reste le micro retardé de
         2048 échantillons exactement, sans un échantillon perdu ni doublé, sur les deux canaux."""
         stereo = self.fichier("stereo.wav")
-        ports = self.pw.ports("faux-micro", "sortie") + self.pw.ports("Ondrise", "sortie")
-        enr = Enregistreur(self.pw, "quanta", ports)
-        attendre(lambda: enr.trames() > FREQUENCE // 4, "l'enregistrement")
-        joueur = self.pw.lancer(["pw-play", "--target", "faux-micro-entree", stereo])
-        try:
-            for q in (2048, 256, 1024):
-                debut = enr.trames()
-                attendre(lambda: enr.trames() > debut + FREQUENCE, "une seconde de voix de plus")
-                self.quantum(q)
-            if joueur.wait(60) != 0:
-                raise Echec(f"pw-play : code {joueur.returncode}")
-        finally:
-            arreter(joueur)
-        debut = enr.trames()
-        attendre(lambda: enr.trames() > debut + LATENCE_MOTEUR + 8192, "la fin du son dans l'enregistrement")
-        voies = enr.arreter()
+
+        def jouer(enr):
+            joueur = self.pw.lancer(["pw-play", "--target", "faux-micro-entree", stereo])
+            try:
+                for q in (2048, 256, 1024):
+                    debut = enr.trames()
+                    attendre(lambda: enr.trames() > debut + FREQUENCE, "une seconde de voix de plus")
+                    self.quantum(q)
+                if joueur.wait(60) != 0:
+                    raise Echec(f"pw-play : code {joueur.returncode}")
+            finally:
+                arreter(joueur)
+
+        voies = self.sans_decrochage("quanta changés", lambda: self.enregistrer(jouer, nom="quanta"))
         for q in (2048, 256):
             attendre(lambda: f"+ {q} (quantum" in self.micro.journal(), f"le quantum {q} au journal")
         mesures = [self.decalage(voies[c], voies[2 + c]) for c in range(2)]
@@ -507,7 +541,7 @@ class Essai:
         L'égalité à l'échantillon n'est pas possible ici : la sortie du moteur dépend de tout ce qu'il
         a traité depuis son départ, silence compris (phases du décaleur et de la porteuse), et le
         processeur du micro est parti plus tôt que l'enregistrement, à un instant qu'il ne voit pas."""
-        voies = self.enregistrer(lambda: self.faux.jouer(self.voix))
+        voies = self.enregistrer(lambda enr: self.faux.jouer(self.voix))
         ecart, differents, comparaison = self.ressemble_au_rendu(voies, "robot", ["--character", "robot"], self.retard)
         self.note(f"robot (mix 100) : aligné sur {self.retard} échantillons, {differents} échantillons différents "
                   f"(écart crête {ecart:.3g}) ; ondrise-comparer : {comparaison}")
@@ -517,22 +551,31 @@ class Essai:
     def changement_par_le_chef(self):
         """Un réglage envoyé par ondrise-chef s'entend en moins de 0,5 s."""
         chef = Chef(self.chef_bin, self.port)
+        longue = self.fichier("longue.wav")
+        subprocess.run(["sox", self.voix, longue, "repeat", "3"], check=True)
         try:
             arrivee = chef.arrivee("ondrise-micro", "ondrise-micro")
             if "micro virtuel" not in arrivee:
                 raise Echec(f"l'hôte annoncé ne dit pas le micro : {arrivee[:200]}")
-            ports = self.pw.ports("faux-micro", "sortie")[:1] + self.pw.ports("Ondrise", "sortie")[:1]
-            enr = Enregistreur(self.pw, "ecoute-chef", ports)
-            longue = self.fichier("longue.wav")
-            subprocess.run(["sox", self.voix, longue, "repeat", "3"], check=True)
-            joueur = self.pw.lancer(["pw-play", "--target", "faux-micro-entree", longue])
-            attendre(lambda: enr.trames() > FREQUENCE * 2, "deux secondes enregistrées")
-            # Tout ce qui est lu avant l'envoi précède l'envoi : l'écart mesuré majore le vrai.
-            envoi = enr.trames()
-            chef.envoyer("set 1 mix 100")
-            attendre(lambda: enr.trames() > envoi + FREQUENCE, "une seconde après l'envoi")
-            voies = enr.arreter()
-            joueur.wait(60)
+            numero = json.loads(arrivee)["instance"]
+
+            def enregistrer():
+                # Un enregistrement refait repart du mix 0.
+                if chef.bruts("mix").get(numero) != 0:
+                    chef.regler(numero, "mix", 0)
+                ports = self.pw.ports("faux-micro", "sortie")[:1] + self.pw.ports("Ondrise", "sortie")[:1]
+                enr = Enregistreur(self.pw, "ecoute-chef", ports)
+                joueur = self.pw.lancer(["pw-play", "--target", "faux-micro-entree", longue])
+                attendre(lambda: enr.trames() > FREQUENCE * 2, "deux secondes enregistrées")
+                # Tout ce qui est lu avant l'envoi précède l'envoi : l'écart mesuré majore le vrai.
+                envoi = enr.trames()
+                chef.envoyer(f"set {numero} mix 100")
+                attendre(lambda: enr.trames() > envoi + FREQUENCE, "une seconde après l'envoi")
+                voies = enr.arreter()
+                joueur.wait(60)
+                return voies, envoi
+
+            voies, envoi = self.sans_decrochage("réglage du chef", enregistrer)
         finally:
             chef.arreter()
         micro, sortie = voies
@@ -543,7 +586,7 @@ class Essai:
         delai = (change - envoi + 1024) / FREQUENCE
         if delai > 0.5:
             raise Echec(f"mix 100 entendu {delai:.3f} s après l'envoi")
-        self.note(f"ondrise-chef : « set 1 mix 100 » entendu au plus {1000 * delai:.0f} ms après l'envoi (500 ms permis)")
+        self.note(f"ondrise-chef : « set {numero} mix 100 » entendu au plus {1000 * delai:.0f} ms après l'envoi (500 ms permis)")
 
     # --- Micro débranché, PipeWire relancé ---
 
@@ -555,7 +598,7 @@ class Essai:
             raise Echec("la source Ondrise a disparu avec le micro")
         self.faux.brancher()
         attendre(lambda: self.micro.compter("micro branché") == branches + 1, "« micro branché » au journal")
-        voies = self.enregistrer(lambda: self.faux.jouer(self.voix), nom="apres-retour")
+        voies = self.enregistrer(lambda enr: self.faux.jouer(self.voix), nom="apres-retour")
         if premier_non_nul(voies[2]) is None:
             raise Echec("aucun son après le retour du micro")
         # Quelques secondes de plus : pas d'autre ligne.
@@ -575,7 +618,7 @@ class Essai:
         attendre(lambda: self.pw.noeud_present("Ondrise"), "la source Ondrise republiée")
         self.faux.brancher()
         attendre(lambda: self.micro.compter("micro branché") >= 3, "le micro relié de nouveau")
-        voies = self.enregistrer(lambda: self.faux.jouer(self.voix), nom="apres-relance")
+        voies = self.enregistrer(lambda enr: self.faux.jouer(self.voix), nom="apres-relance")
         if premier_non_nul(voies[2]) is None:
             raise Echec("aucun son après la relance de PipeWire")
         self.note("PipeWire arrêté puis relancé : une ligne chaque fois, source republiée, le son reprend")
@@ -679,12 +722,12 @@ class Essai:
                                and self.pw.ports("ondrise-filtre-entree", "entree"), "les entrées du filtre")
             for sortie, entree in zip(self.pw.ports("faux-micro", "sortie"), entrees):
                 self.pw.relier(sortie, entree)
-            # Le filter-chain instancie le greffon une première fois pour le sonder, puis le garde.
-            numero = attendre(lambda: next(iter(chef.presentes()), None) or filtre.poll() is not None,
-                              "le greffon du filtre arrivé chez le chef", delai=60)
+            # Le filter-chain instancie le greffon, le libère et l'instancie de nouveau quand son
+            # format se fixe : chaque instance qui arrive chez le chef reçoit le robot.
+            chef.regler_chaque_arrivee("robot", 100)
+            attendre(lambda: set(chef.bruts("robot").values()) == {100} or filtre.poll() is not None,
+                     "le robot réglé sur les instances du filtre, vu par le chef", delai=60)
             self.filtre_vivant(filtre)
-            chef.envoyer(f"set {numero} robot 100")
-            chef.reglage_vu(numero, "robot", 100)
             stereo = self.fichier("stereo.wav")
             subprocess.run(["sox", self.voix, stereo, "remix", "1", "1v0.5", "delay", "0", "0.1"], check=True)
             ports = self.pw.ports("faux-micro", "sortie") + self.pw.ports("ondrise-filtre", "sortie")
