@@ -4,7 +4,8 @@
 #   deb      apt-get install ./dist/ondrise_VERSION_amd64.deb, outils depuis /usr/bin (le micro virtuel et
 #            son service utilisateur compris), lv2ls et
 #            lv2info, l'hôte VST3 des tests sur /usr/lib/vst3/Ondrise.vst3, les préréglages VST3 et
-#            LV2 installés (ceux-ci par lilv), puis apt-get remove --purge
+#            LV2 installés (ceux-ci par lilv), les ports atome du LV2 installé (optionnels, le son
+#            passe sans eux), puis apt-get remove --purge
 #   windows  l'installeur sous Wine, en silence (/S) : fichiers et registre, le VST3 installé dans
 #            l'hôte VST3 des tests, ondrise-render.exe du dossier d'installation, puis la
 #            désinstallation silencieuse ; et l'archive portable
@@ -106,11 +107,11 @@ tests_deb() {
 
     ONDRISE_VST3=/usr/lib/vst3/Ondrise.vst3 ONDRISE_PREREGLAGES_VST3=/usr/share/vst3/presets/Brimela/Ondrise \
     ONDRISE_LV2=/usr/lib/lv2/Ondrise.lv2 \
-        xvfb-run -a build/tests/tests_shell --gtest_filter='HoteVst3.*:Prereglages*' > "$travail/vst3.log" 2>&1 \
+        xvfb-run -a build/tests/tests_shell --gtest_filter='HoteVst3.*:Prereglages*:PortsLv2.*' > "$travail/vst3.log" 2>&1 \
         || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 sur les modules installés"; }
-    suites_passees "$travail/vst3.log" HoteVst3 Prereglages PrereglagesLv2 \
-        || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 : les suites HoteVst3, Prereglages et PrereglagesLv2 attendues"; }
-    echo "VST3 : l'hôte des tests charge /usr/lib/vst3/Ondrise.vst3 et traite le son ; préréglages VST3 et LV2 installés (lilv) = personnages"
+    suites_passees "$travail/vst3.log" HoteVst3 Prereglages PrereglagesLv2 PortsLv2 \
+        || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 : les suites HoteVst3, Prereglages, PrereglagesLv2 et PortsLv2 attendues"; }
+    echo "VST3 : l'hôte des tests charge /usr/lib/vst3/Ondrise.vst3 et traite le son ; préréglages VST3 et LV2 installés (lilv) = personnages ; ports atome du LV2 installé optionnels, son sans eux"
 
     retirer_deb || { cat "$travail/apt.log"; echec "apt-get remove --purge"; }
     trap 'rm -rf "$travail"' EXIT
