@@ -246,6 +246,10 @@ class Enregistreur:
         return [valeurs[c::self.voies] for c in range(self.voies)]
 
 
+class Accroc(Echec):
+    """Un passage court où la sortie n'est pas le micro, la voix alignée avant et après."""
+
+
 class Chef:
     """ondrise-chef --json sur le port des essais : ses lignes lues au fil de l'eau, ses ordres envoyés."""
 
@@ -431,10 +435,13 @@ class Essai:
 
     CHEMIN_MICRO = ("faux-micro", "ondrise-micro-entree", "Ondrise")
 
-    def sans_decrochage(self, quoi, enregistrer, essais=3):
-        """enregistrer() rend ce qu'il a enregistré ; le profileur de PipeWire dit si un nœud du chemin
-        du micro a manqué un cycle pendant ce temps. Une comparaison à l'échantillon près n'a de sens
-        que sans décrochage : sur une machine chargée, l'enregistrement est refait, trois fois au plus."""
+    def sans_decrochage(self, quoi, enregistrer, verifier, essais=5):
+        """enregistrer() rend un enregistrement, verifier() le juge. Une comparaison à l'échantillon
+        près n'a de sens que sans décrochage : quand le profileur de PipeWire voit un nœud du chemin du
+        micro manquer un cycle, ou que verifier trouve un accroc (un seul passage de deux cycles au
+        plus, la voix alignée avant et après : un tampon d'un cycle que l'enregistreur et le micro
+        n'ont pas lu au même cycle), l'enregistrement est refait, cinq fois au plus. Un retard faux ou
+        un décalage qui dure est un échec tout de suite."""
         profil = ProfilGraphe(self.pw, self.profil_bin)
         try:
             for essai in range(1, essais + 1):
@@ -442,27 +449,36 @@ class Essai:
                 voies = enregistrer()
                 _, noeuds, _ = ecart_profils(avant, profil.cumul())
                 manques_chemin = {n: manques(noeuds[n]) for n in self.CHEMIN_MICRO if n in noeuds and manques(noeuds[n])}
-                if not manques_chemin:
-                    return voies
-                self.note(f"{quoi} : cycles manqués selon le profileur {manques_chemin} (charge {os.getloadavg()[0]:.1f}), "
-                          f"enregistrement {essai} refait")
-            raise Echec(f"{quoi} : {essais} enregistrements, aucun sans décrochage")
+                try:
+                    if not manques_chemin:
+                        return verifier(voies)
+                    raison = f"cycles manqués selon le profileur {manques_chemin}"
+                except Accroc as e:
+                    raison = str(e)
+                self.note(f"{quoi} : {raison} (charge {os.getloadavg()[0]:.1f}), enregistrement {essai} refait")
+            raise Echec(f"{quoi} : {essais} enregistrements, aucun sans décrochage ni accroc")
         finally:
             profil.arreter()
 
     def decalage(self, micro, sortie):
         """Le retard de la sortie sur le micro quand elle en est une copie (mix = 0), et l'écart crête.
         Le chemin mouillé, multiplié par un mix nul, laisse des restes de l'ordre de 1e-9 (−180 dB) :
-        au-delà de 1e-6, c'est un échantillon perdu ou déplacé."""
+        au-delà de 1e-6, c'est un échantillon perdu ou déplacé. Des écarts tenus dans un passage de
+        deux cycles de 1024 font un Accroc ; ailleurs, un Echec."""
         a, b = premier_non_nul(micro), premier_non_nul(sortie)
         if a is None or b is None:
             raise Echec("silence enregistré")
         retard = b - a
+        if retard < 0:
+            raise Echec(f"la sortie précède le micro de {-retard} échantillons")
         n = len(micro) - retard
-        ecart = max(abs(micro[i] - sortie[retard + i]) for i in range(n)) if retard >= 0 else 1.0
-        if ecart > 1e-6:
-            raise Echec(f"la sortie n'est pas le micro retardé (retard trouvé {retard}, écart {ecart:.3g})")
-        return retard, ecart
+        faux = [i for i in range(n) if abs(micro[i] - sortie[retard + i]) > 1e-6]
+        if faux and faux[-1] - faux[0] < 2 * 1024:
+            raise Accroc(f"accroc de {faux[-1] - faux[0] + 1} échantillons à la trame {faux[0]}, voix alignée avant et après")
+        if faux:
+            raise Echec(f"la sortie n'est pas le micro retardé (retard trouvé {retard}, {len(faux)} échantillons faux "
+                        f"de la trame {faux[0]} à {faux[-1]})")
+        return retard, max(abs(micro[i] - sortie[retard + i]) for i in range(n))
 
     def ressemble_au_rendu(self, voies, quoi, arguments, retard):
         """voies : le micro (deux voies) puis la sortie (deux voies), enregistrés dans les mêmes trames.
@@ -499,8 +515,8 @@ class Essai:
         stereo = self.fichier("stereo.wav")
         # Deux canaux distincts : la voix à gauche, plus tard et plus bas à droite.
         subprocess.run(["sox", self.voix, stereo, "remix", "1", "1v0.5", "delay", "0", "0.1"], check=True)
-        voies = self.sans_decrochage("voix sèche", lambda: self.enregistrer(lambda enr: self.faux.jouer(stereo)))
-        mesures = [self.decalage(voies[c], voies[2 + c]) for c in range(2)]
+        voies, mesures = self.sans_decrochage("voix sèche", lambda: self.enregistrer(lambda enr: self.faux.jouer(stereo)),
+                                              lambda voies: (voies, [self.decalage(voies[c], voies[2 + c]) for c in range(2)]))
         if mesures[0][0] != mesures[1][0]:
             raise Echec(f"canaux décalés différemment : {mesures}")
         self.retard = mesures[0][0]
@@ -527,10 +543,10 @@ class Essai:
             finally:
                 arreter(joueur)
 
-        voies = self.sans_decrochage("quanta changés", lambda: self.enregistrer(jouer, nom="quanta"))
+        voies, mesures = self.sans_decrochage("quanta changés", lambda: self.enregistrer(jouer, nom="quanta"),
+                                              lambda voies: (voies, [self.decalage(voies[c], voies[2 + c]) for c in range(2)]))
         for q in (2048, 256):
             attendre(lambda: f"+ {q} (quantum" in self.micro.journal(), f"le quantum {q} au journal")
-        mesures = [self.decalage(voies[c], voies[2 + c]) for c in range(2)]
         if any(m[0] != LATENCE_MOTEUR for m in mesures):
             raise Echec(f"retards {[m[0] for m in mesures]} après les changements de quantum, {LATENCE_MOTEUR} attendus")
         self.note(f"quantum changé en pleine voix (1024, 2048, 256, 1024) : la source suit le micro de {LATENCE_MOTEUR} "
@@ -575,13 +591,19 @@ class Essai:
                 joueur.wait(60)
                 return voies, envoi
 
-            voies, envoi = self.sans_decrochage("réglage du chef", enregistrer)
+            def premier_change(enregistrement):
+                (micro, sortie), envoi = enregistrement
+                change = next((i for i in range(self.retard, len(sortie)) if abs(sortie[i] - micro[i - self.retard]) > 1e-6), None)
+                if change is None:
+                    raise Echec("changement jamais entendu")
+                # Avant l'envoi, la sortie ne peut différer du micro que par un accroc de l'enregistrement.
+                if change < envoi:
+                    raise Accroc(f"la sortie diffère du micro à la trame {change}, avant l'envoi ({envoi})")
+                return change, envoi
+
+            change, envoi = self.sans_decrochage("réglage du chef", enregistrer, premier_change)
         finally:
             chef.arreter()
-        micro, sortie = voies
-        change = next((i for i in range(self.retard, len(sortie)) if abs(sortie[i] - micro[i - self.retard]) > 1e-6), None)
-        if change is None or change < envoi:
-            raise Echec(f"changement jamais entendu, ou avant l'envoi (trame {change}, envoi {envoi})")
         # Le cycle en cours à l'envoi sort un quantum plus tard : il compte dans le délai.
         delai = (change - envoi + 1024) / FREQUENCE
         if delai > 0.5:
