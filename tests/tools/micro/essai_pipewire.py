@@ -439,9 +439,10 @@ class Essai:
         """enregistrer() rend un enregistrement, verifier() le juge. Une comparaison à l'échantillon
         près n'a de sens que sans décrochage : quand le profileur de PipeWire voit un nœud du chemin du
         micro manquer un cycle, ou que verifier trouve un accroc (un seul passage de deux cycles au
-        plus, la voix alignée avant et après : un tampon d'un cycle que l'enregistreur et le micro
-        n'ont pas lu au même cycle), l'enregistrement est refait, cinq fois au plus. Un retard faux ou
-        un décalage qui dure est un échec tout de suite."""
+        plus, la voix alignée avant et après, que le profileur ne voit pas ; sur une machine chargée,
+        un enregistrement de 8 s sur cinq à dix environ en a un, alors qu'ondrise-micro a reçu et
+        rendu un tampon plein à chaque cycle, positions suivies), l'enregistrement est refait, cinq
+        fois au plus. Un retard faux ou un décalage qui dure est un échec tout de suite."""
         profil = ProfilGraphe(self.pw, self.profil_bin)
         try:
             for essai in range(1, essais + 1):
