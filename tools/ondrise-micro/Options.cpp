@@ -20,7 +20,9 @@ un fichier à moitié écrit).
 
 Au départ, il écrit sa latence de bout en bout : les 2048 échantillons du traitement plus le
 quantum de PipeWire. Micro débranché ou PipeWire relancé : une ligne au journal, et le son
-reprend quand le micro revient. Ctrl-C ou SIGTERM l'arrêtent.
+reprend quand le micro revient. Un cycle de PipeWire passé sans que la source soit prête (la
+position de l'horloge du graphe saute) : « décrochages : N depuis le départ », une ligne par
+seconde au plus. Ctrl-C ou SIGTERM l'arrêtent.
 
 Options :
   --entree NOM           le micro à capter, par son nom PipeWire ou sa description
