@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <unistd.h>
 
@@ -409,6 +410,8 @@ namespace micro
     void MicroVirtuel::traiterCycle (void* moi)
     {
         auto& m = *static_cast<MicroVirtuel*> (moi);
+        timespec debut {}, fin {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &debut);
         const auto* position = m.position.load (std::memory_order_acquire);
         const auto duree = position != nullptr ? position->clock.duration : 0;
         if (position != nullptr)
@@ -426,6 +429,8 @@ namespace micro
         if (sortant != nullptr)
             pw_stream_queue_buffer (m.source, sortant);
         pw_stream_trigger_process (m.source);
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &fin);
+        m.traitement.noterTravail ((std::uint64_t) (SPA_TIMESPEC_TO_NSEC (&fin) - SPA_TIMESPEC_TO_NSEC (&debut)));
     }
 
     // Le cycle dure le quantum que PipeWire donne (duree) ; sans lui, ce que le micro apporte. Un

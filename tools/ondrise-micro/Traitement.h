@@ -40,6 +40,15 @@ namespace micro
             remise.store (true, std::memory_order_release);
         }
 
+        // Le temps de processeur d'un cycle, pris par le fil lui-même (le temps que l'hôte d'une machine
+        // virtuelle lui vole n'y est pas) : le plus long est gardé.
+        void noterTravail (std::uint64_t nanosecondes) noexcept
+        {
+            if (nanosecondes > travail.load (std::memory_order_relaxed))
+                travail.store (nanosecondes, std::memory_order_relaxed);
+        }
+        std::uint64_t travailMax() const noexcept { return travail.load (std::memory_order_relaxed); }
+
         int canaux() const noexcept { return nombreCanaux; }
         int blocMax() const noexcept { return tailleMax; }
         int latenceMoteur() const { return processeur.getLatencySamples(); }
@@ -53,7 +62,7 @@ namespace micro
         juce::MidiBuffer midi;
         int nombreCanaux = 1, tailleMax = 0;
         std::atomic<int> quantum { 0 };
-        std::atomic<std::uint64_t> cycles { 0 }, decrochages { 0 };
+        std::atomic<std::uint64_t> cycles { 0 }, decrochages { 0 }, travail { 0 };
         std::atomic<bool> remise { true }, repriseHorloge { true };
         std::uint32_t horlogeSuivie = 0;
         std::uint64_t positionAttendue = 0;

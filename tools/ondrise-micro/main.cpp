@@ -109,7 +109,8 @@ int main (int argc, char** argv)
         if (! options.sansMemoire)
             veille.retenir();
         journal (juce::String::fromUTF8 ("arrêt : ") + juce::String ((juce::int64) traitement.nombreCycles()) + " cycles, "
-                 + juce::String ((juce::int64) traitement.nombreDecrochages()) + juce::String::fromUTF8 (" décrochages"));
+                 + juce::String ((juce::int64) traitement.nombreDecrochages()) + juce::String::fromUTF8 (" décrochages, travail max ")
+                 + juce::String ((juce::int64) (traitement.travailMax() / 1000)) + juce::String::fromUTF8 (" µs de processeur par cycle"));
         return 0;
     }
     catch (const reglages::Erreur& e)
