@@ -43,6 +43,19 @@ target_compile_definitions(Ondrise INTERFACE
 # JuceLV2Defines.h : on la donne au compilateur.
 if(TARGET Ondrise_LV2)
     target_compile_definitions(Ondrise_LV2 PRIVATE JucePlugin_LV2URI="${ONDRISE_URI_LV2}")
+
+    # Un hôte qui ne relie que les ports audio (le filter-chain de PipeWire) : les points d'entrée de
+    # JUCE sont renommés, et les nôtres (source/lv2) les enveloppent et donnent un tampon aux ports
+    # atome laissés sans ; dsp.ttl, écrit par JUCE après l'édition des liens, les dit optionnels.
+    set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp PROPERTIES
+        COMPILE_DEFINITIONS "lv2_descriptor=ondriseDescripteurJuce;lv2ui_descriptor=ondriseDescripteurInterfaceJuce")
+    set(ONDRISE_SOURCES_LV2 ${CMAKE_SOURCE_DIR}/source/lv2/PortsOptionnels.cpp ${CMAKE_SOURCE_DIR}/source/lv2/PortsAtome.h)
+    target_sources(Ondrise_LV2 PRIVATE ${ONDRISE_SOURCES_LV2})
+    set_source_files_properties(${ONDRISE_SOURCES_LV2} PROPERTIES COMPILE_OPTIONS
+        "$<TARGET_PROPERTY:juce::juce_recommended_warning_flags,INTERFACE_COMPILE_OPTIONS>;$<$<BOOL:${ONDRISE_WERROR}>:-Werror>")
+    add_custom_command(TARGET Ondrise_LV2 POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DFICHIER=$<TARGET_FILE_DIR:Ondrise_LV2>/dsp.ttl -P ${CMAKE_SOURCE_DIR}/cmake/PortsAtomeOptionnels.cmake
+        VERBATIM)
 endif()
 
 # L'application autonome est la nôtre (source/autonome/Application.cpp, dans la bibliothèque : seul

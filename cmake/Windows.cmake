@@ -12,7 +12,8 @@ string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -lssp")
 
 # Le chef lit sa console avec poll(), propre à POSIX, et sa console web prend le cpp-httplib de
 # Debian pour Linux (sa bibliothèque, elle, sert aux tests du réseau) ; la fenêtre se teste par X11.
-set(ONDRISE_OUTILS_EXCLUS ondrise-chef)
+# Le micro virtuel parle à PipeWire, propre à Linux.
+set(ONDRISE_OUTILS_EXCLUS ondrise-chef ondrise-micro)
 set(ONDRISE_TESTS_EXCLUS editor console)
 
 # Un hôte Windows charge la DLL au fond du paquet, pas le dossier.

@@ -14,33 +14,18 @@ import argparse
 import http.client
 import json
 import os
-import random
 import shutil
 import socket
 import subprocess
 import sys
 import tempfile
 import threading
-import time
 import urllib.request
 
-DELAI = 30.0
+from attente import DELAI, Echec, attendre
+from ports_libres import base_libre
+
 LARGEUR_EDITEUR, HAUTEUR_EDITEUR = 980, 624
-
-
-class Echec(Exception):
-    pass
-
-
-def attendre(condition, quoi, delai=DELAI):
-    fin = time.monotonic() + delai
-    while True:
-        resultat = condition()
-        if resultat:
-            return resultat
-        if time.monotonic() > fin:
-            raise Echec(f"pas vu dans les {delai:.0f} s : {quoi}")
-        time.sleep(0.05)
 
 
 def arreter(proc):
@@ -49,20 +34,6 @@ def arreter(proc):
         proc.wait(10)
     except subprocess.TimeoutExpired:
         proc.kill()
-
-
-def base_libre():
-    """Une base P telle que P..P+5 soient libres sur 127.0.0.1."""
-    for _ in range(200):
-        base = random.randrange(30000, 60000, 10)
-        try:
-            for k in range(6):
-                with socket.socket() as s:
-                    s.bind(("127.0.0.1", base + k))
-            return base
-        except OSError:
-            continue
-    raise Echec("aucune plage de ports libre")
 
 
 class Chef:

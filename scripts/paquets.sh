@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Construit les paquets dans dist/ (la version est celle du fichier VERSION) :
-#   ondrise_VERSION_amd64.deb         Debian 12 : VST3, LV2, application autonome, outils
+#   ondrise_VERSION_amd64.deb         Debian 12 : VST3, LV2, application autonome, outils, micro virtuel
 #   Ondrise-VERSION-win64-setup.exe   installeur Windows (NSIS)
 #   Ondrise-VERSION-win64.zip         les mêmes fichiers, sans installation
 # Les constructions sont celles de scripts/construire.sh (build/) et construire-windows.sh
@@ -24,7 +24,7 @@ chrono() {
 
 construire_linux() {
     bash scripts/construire.sh --target Ondrise_VST3 Ondrise_LV2 Ondrise_Standalone ondrise-render ondrise-chef \
-        ondrise-icone prereglages > "$travail/linux.log" 2>&1 || { tail -n 60 "$travail/linux.log"; return 1; }
+        ondrise-micro ondrise-icone prereglages > "$travail/linux.log" 2>&1 || { tail -n 60 "$travail/linux.log"; return 1; }
 }
 
 # Une page de manuel en français depuis --help. help2man attend « Usage: » pour le synopsis et
@@ -52,11 +52,13 @@ deb() {
     mkdir -p "$arbre/DEBIAN"
     cd "$arbre"
     install -d usr/bin usr/lib/vst3 usr/lib/lv2 usr/share/applications usr/share/man/man1 usr/share/doc/ondrise \
-        usr/share/vst3/presets/Brimela/Ondrise
+        usr/share/vst3/presets/Brimela/Ondrise usr/lib/systemd/user
     cp -r "$racine/$artefacts/VST3/Ondrise.vst3" usr/lib/vst3/
     cp -r "$racine/$artefacts/LV2/Ondrise.lv2" usr/lib/lv2/
     install -m 755 "$racine/$artefacts/Standalone/Ondrise" usr/bin/ondrise
-    install -m 755 "$racine/build/bin/ondrise-render" "$racine/build/bin/ondrise-chef" usr/bin/
+    install -m 755 "$racine/build/bin/ondrise-render" "$racine/build/bin/ondrise-chef" "$racine/build/bin/ondrise-micro" usr/bin/
+    # Le micro virtuel en service de l'utilisateur : systemctl --user enable --now ondrise-micro
+    install -m 644 "$racine/paquets/debian/ondrise-micro.service" usr/lib/systemd/user/
     # Où les hôtes VST3 cherchent les préréglages de tous les utilisateurs, sous Linux.
     install -m 644 "$racine/build/prereglages/VST3/"*.vstpreset usr/share/vst3/presets/Brimela/Ondrise/
     install -m 644 "$racine/paquets/debian/ondrise.desktop" usr/share/applications/
@@ -71,6 +73,7 @@ deb() {
 
     page_de_manuel "$racine/build/bin/ondrise-render" "rendu hors ligne de fichiers audio par Ondrise" usr/share/man/man1/ondrise-render.1.gz
     page_de_manuel "$racine/build/bin/ondrise-chef" "chef du réseau des instances d'Ondrise et console web" usr/share/man/man1/ondrise-chef.1.gz
+    page_de_manuel "$racine/build/bin/ondrise-micro" "micro virtuel d'Ondrise pour PipeWire" usr/share/man/man1/ondrise-micro.1.gz
 
     install -m 644 "$racine/paquets/debian/copyright" usr/share/doc/ondrise/copyright
     {

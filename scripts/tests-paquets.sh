@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installe les paquets de dist/ (scripts/paquets.sh) comme un utilisateur, vérifie ce qu'ils posent et
 # ce qui marche une fois installé, puis les retire et vérifie qu'il ne reste rien.
-#   deb      apt-get install ./dist/ondrise_VERSION_amd64.deb, outils depuis /usr/bin, lv2ls et
+#   deb      apt-get install ./dist/ondrise_VERSION_amd64.deb, outils depuis /usr/bin (le micro virtuel et
+#            son service utilisateur compris), lv2ls et
 #            lv2info, l'hôte VST3 des tests sur /usr/lib/vst3/Ondrise.vst3, les préréglages VST3 et
-#            LV2 installés (ceux-ci par lilv), puis apt-get remove --purge
+#            LV2 installés (ceux-ci par lilv), les ports atome du LV2 installé (optionnels, le son
+#            passe sans eux), puis apt-get remove --purge
 #   windows  l'installeur sous Wine, en silence (/S) : fichiers et registre, le VST3 installé dans
 #            l'hôte VST3 des tests, ondrise-render.exe du dossier d'installation, puis la
 #            désinstallation silencieuse ; et l'archive portable
@@ -72,11 +74,23 @@ tests_deb() {
 
     [ "$(command -v ondrise-render)" = /usr/bin/ondrise-render ] || echec "ondrise-render n'est pas dans /usr/bin"
     [ "$(/usr/bin/ondrise-render --list-params | grep -c .)" -eq "$lignes_parametres" ] || echec "ondrise-render --list-params"
-    for f in /usr/bin/ondrise /usr/bin/ondrise-chef /usr/share/man/man1/ondrise-render.1.gz /usr/share/man/man1/ondrise-chef.1.gz \
+    for f in /usr/bin/ondrise /usr/bin/ondrise-chef /usr/bin/ondrise-micro /usr/share/man/man1/ondrise-render.1.gz \
+             /usr/share/man/man1/ondrise-chef.1.gz /usr/share/man/man1/ondrise-micro.1.gz /usr/lib/systemd/user/ondrise-micro.service \
              /usr/share/applications/ondrise.desktop /usr/share/icons/hicolor/256x256/apps/ondrise.png; do
         [ -f "$f" ] || echec "$f absent"
     done
-    echo "outils : /usr/bin/ondrise-render --list-params, ondrise, ondrise-chef, pages de manuel, .desktop et icône"
+    echo "outils : /usr/bin/ondrise-render --list-params, ondrise, ondrise-chef, ondrise-micro, pages de manuel, .desktop et icône"
+
+    # Le micro virtuel : sa version, sa page de manuel en français, son service utilisateur lisible par
+    # systemd et pointant vers le programme installé.
+    [ "$(/usr/bin/ondrise-micro --version)" = "ondrise-micro $version" ] || echec "ondrise-micro --version"
+    zcat /usr/share/man/man1/ondrise-micro.1.gz | grep -q '^\.SH NOM' || echec "page de manuel d'ondrise-micro sans NOM"
+    local unite=/usr/lib/systemd/user/ondrise-micro.service
+    grep -qx 'ExecStart=/usr/bin/ondrise-micro' "$unite" || echec "$unite ne lance pas /usr/bin/ondrise-micro"
+    grep -qx 'WantedBy=default.target' "$unite" || echec "$unite : systemctl --user enable n'aurait rien à activer"
+    mkdir -m 700 "$travail/run"
+    XDG_RUNTIME_DIR="$travail/run" systemd-analyze --user verify "$unite" > "$travail/unite.log" 2>&1 || { cat "$travail/unite.log"; echec "systemd-analyze verify $unite"; }
+    echo "micro virtuel : /usr/bin/ondrise-micro --version, page de manuel, service utilisateur vérifié par systemd-analyze"
 
     # Un rendu depuis /usr/bin donne les mêmes octets que celui de la construction.
     voix "$travail/voix.wav"
@@ -96,11 +110,11 @@ tests_deb() {
 
     ONDRISE_VST3=/usr/lib/vst3/Ondrise.vst3 ONDRISE_PREREGLAGES_VST3=/usr/share/vst3/presets/Brimela/Ondrise \
     ONDRISE_LV2=/usr/lib/lv2/Ondrise.lv2 \
-        xvfb-run -a build/tests/tests_shell --gtest_filter='HoteVst3.*:Prereglages*' > "$travail/vst3.log" 2>&1 \
+        xvfb-run -a build/tests/tests_shell --gtest_filter='HoteVst3.*:Prereglages*:PortsLv2.*' > "$travail/vst3.log" 2>&1 \
         || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 sur les modules installés"; }
-    suites_passees "$travail/vst3.log" HoteVst3 Prereglages PrereglagesLv2 \
-        || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 : les suites HoteVst3, Prereglages et PrereglagesLv2 attendues"; }
-    echo "VST3 : l'hôte des tests charge /usr/lib/vst3/Ondrise.vst3 et traite le son ; préréglages VST3 et LV2 installés (lilv) = personnages"
+    suites_passees "$travail/vst3.log" HoteVst3 Prereglages PrereglagesLv2 PortsLv2 \
+        || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 : les suites HoteVst3, Prereglages, PrereglagesLv2 et PortsLv2 attendues"; }
+    echo "VST3 : l'hôte des tests charge /usr/lib/vst3/Ondrise.vst3 et traite le son ; préréglages VST3 et LV2 installés (lilv) = personnages ; ports atome du LV2 installé optionnels, son sans eux"
 
     retirer_deb || { cat "$travail/apt.log"; echec "apt-get remove --purge"; }
     trap 'rm -rf "$travail"' EXIT

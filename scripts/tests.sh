@@ -31,7 +31,10 @@ etape "tests Release" lancer_ctest build
 
 cibles=$(cmake --build build --target help | sed -n 's/^\(tests_[a-z]*\):.*/\1/p')
 etape "construction ASan + UBSan" construire_avec build-asan address $cibles
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# Les fuites du greffon ALSA de PipeWire (pipewire-alsa), chargé par l'application autonome, sont
+# les siennes : ce greffon-là seul est écarté, par son nom.
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$racine/tests/lsan-pipewire-alsa.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     etape "tests ASan + UBSan" lancer_ctest build-asan
 
 etape "construction TSan" construire_avec build-tsan thread tests_network tests_concurrence

@@ -259,7 +259,7 @@ juce::String OndriseEditor::ligneRetard() const
     const auto frequence = processeur.getSampleRate();
     const auto ms = frequence > 0.0 ? (int) std::lround (processeur.moteurVoix().latence() * 1000.0 / frequence)
                                     : retardParDefautMs;
-    return textes::ligneRetard (ms);
+    return processeur.wrapperType == juce::AudioProcessor::wrapperType_Standalone ? textes::ligneRetardDirect (ms) : textes::ligneRetard (ms);
 }
 
 juce::String OndriseEditor::ligneTempo() const

@@ -17,6 +17,8 @@ namespace textes
     // En-tête, personnages, panneaux, tempo.
     inline juce::String description()      { return u ("les effets de voix : personnages, Pitch, Formant, Robot, séquenceur"); }
     inline juce::String ligneRetard (int millisecondes) { return "retard " + juce::String (millisecondes) + u (" ms, compensé par ton logiciel"); }
+    // L'application autonome : rien ne compense, la voix sort en retard d'autant.
+    inline juce::String ligneRetardDirect (int millisecondes) { return u ("ta voix sort avec ") + juce::String (millisecondes) + " ms de retard"; }
     inline juce::String titrePersonnages() { return "PERSONNAGES"; }
     inline juce::String sousTitrePersonnages() { return u ("un clic règle tout, puis ajuste à ton goût"); }
     inline juce::String titreVoix()        { return "VOIX"; }

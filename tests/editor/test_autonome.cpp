@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <regex>
 
 namespace
@@ -88,6 +89,11 @@ namespace
 // aucun texte anglais de JUCE n'y reste visible.
 TEST (ApplicationAutonome, ParleFrancais)
 {
+    // Le greffon ALSA de PipeWire, s'il est posé, reste chargé jusqu'à la sortie : ALSA le décharge à
+    // la fermeture du périphérique, et LeakSanitizer, ne sachant plus de quel module viennent ses
+    // fuites, ne pourrait pas les écarter par son nom (tests/lsan-pipewire-alsa.supp).
+    dlopen (ONDRISE_GREFFON_ALSA_PIPEWIRE, RTLD_NOW | RTLD_NODELETE);
+
     const auto anglais = textesAnglaisDeJuce();
     ASSERT_TRUE (anglais.contains ("Audio input is muted to avoid feedback loop")) << "sources de JUCE introuvables";
     ASSERT_TRUE (anglais.contains ("Active output channels:"));

@@ -19,6 +19,20 @@ TEST_F (AvecFenetre, LigneDeRetard)
     EXPECT_EQ (editeur->ligneRetard(), attendu (43)) << "4096 échantillons à 96 kHz";
 }
 
+// Dans l'application autonome, rien ne compense : la ligne dit le retard qu'on entend.
+TEST (FenetreAutonome, LigneDeRetardSansCompensation)
+{
+    // Ce que l'enveloppe autonome de JUCE fait avant de créer le processeur.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    OndriseProcessor autonome;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    autonome.setRateAndBufferSizeDetails (48000.0, 512);
+    autonome.prepareToPlay (48000.0, 512);
+    const OndriseEditor fenetre (autonome);
+    EXPECT_EQ (fenetre.ligneRetard(), juce::String::fromUTF8 ("ta voix sort avec 43 ms de retard"));
+}
+
 namespace
 {
     // Une tête de lecture d'hôte au tempo donné.

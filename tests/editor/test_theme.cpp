@@ -175,7 +175,7 @@ TEST (Polices, TousLesCaracteresExistent)
 
     juce::StringArray tous {
         textes::aideGrille(), textes::description(),
-        textes::ligneRetard (46), textes::sousTitrePersonnages(), textes::titreSequence(),
+        textes::ligneRetard (46), textes::ligneRetardDirect (46), textes::sousTitrePersonnages(), textes::titreSequence(),
         textes::ligneTempo ("92.5"), textes::moins() + "12", textes::sansTape(),
         juce::String::fromUTF8 ("Géant Démon Accéléré Arpège Étouffée À"), "0123456789 +,% dB st Hz pas C#",
     };

@@ -11,6 +11,8 @@
 
 namespace rendu
 {
+    using namespace reglages;
+
     namespace
     {
         // Une ligne par fichier : celles des rendus en cours restent en bas et se redessinent sur un

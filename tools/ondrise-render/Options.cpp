@@ -7,6 +7,8 @@
 
 namespace rendu
 {
+    using namespace reglages;
+
     namespace
     {
         juce::String suivant (const juce::StringArray& args, int& i)

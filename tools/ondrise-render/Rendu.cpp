@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Erreur.h"
 #include "Etat.h"
+#include "Voix.h"
 #include "TeteDeLecture.h"
 
 #include "shell/TexteMotif.h"
@@ -20,6 +21,8 @@
 
 namespace rendu
 {
+    using namespace reglages;
+
     bool surTerminal()
     {
        #ifdef _WIN32
@@ -37,12 +40,7 @@ namespace rendu
 
     void configurer (const Options& o, OndriseProcessor& processeur, int canaux, double sampleRate)
     {
-        if (o.etat != juce::File())
-            chargerEtat (processeur, o.etat);
-        if (o.personnage)
-            processeur.appliquerPersonnage (trouverPersonnage (processeur, *o.personnage));
-        for (const auto& reglage : o.reglages)
-            appliquerReglage (processeur, reglage);
+        appliquerVoix (processeur, { o.etat, o.personnage, o.reglages });
         if (o.motif)
         {
             Motif motif = processeur.lireMotif();
@@ -50,13 +48,7 @@ namespace rendu
                 throw Erreur { "--pattern : seize pas « actif,note,tape » joints par « ; » attendus"_u };
             processeur.reglerMotif (motif);
         }
-
-        const auto disposition = canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        processeur.setPlayConfigDetails (canaux, canaux, sampleRate, o.bloc);
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (disposition);
-        layout.outputBuses.add (disposition);
-        processeur.setBusesLayout (layout);
+        reglerCanaux (processeur, canaux, sampleRate, o.bloc);
     }
 
     void rendre (const Options& o, const juce::File& entree, const juce::File& sortie,

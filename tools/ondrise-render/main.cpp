@@ -1,6 +1,7 @@
 // ondrise-render : fait passer un fichier audio dans le même OndriseProcessor qu'un hôte charge.
 #include "Catalogue.h"
 #include "Erreur.h"
+#include "LigneDeCommande.h"
 #include "Lot.h"
 #include "Options.h"
 #include "Rendu.h"
@@ -12,21 +13,11 @@
 int main (int argc, char** argv)
 {
     using namespace rendu;
+    using namespace reglages;
 
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
-    if (args.contains ("-h") || args.contains ("--help"))
-    {
-        std::cout << texteAide();
+    const auto args = reglages::lireArguments (argc, argv);
+    if (reglages::repondreAideOuVersion (args, texteAide(), texteVersion()))
         return 0;
-    }
-    if (args.contains ("--version"))
-    {
-        std::cout << texteVersion();
-        return 0;
-    }
 
     juce::ScopedJuceInitialiser_GUI juce;
     try

@@ -2,7 +2,7 @@
 
 #include "shell/OndriseProcessor.h"
 
-namespace rendu
+namespace reglages
 {
     // Un état sauvé (bloc d'état d'un hôte ou de --save-state) ; refusé s'il n'est pas d'Ondrise.
     void chargerEtat (OndriseProcessor& processeur, const juce::File& fichier);

@@ -4,7 +4,7 @@
 
 #include "shell/BlocEtat.h"
 
-namespace rendu
+namespace reglages
 {
     void chargerEtat (OndriseProcessor& processeur, const juce::File& fichier)
     {

@@ -2,7 +2,7 @@
 
 #include "shell/OndriseProcessor.h"
 
-namespace rendu
+namespace reglages
 {
     // Ce qu'une personne nomme sur la ligne de commande : les paramètres et les personnages.
     void listerParametres (OndriseProcessor& processeur);

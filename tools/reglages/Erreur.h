@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace rendu
+namespace reglages
 {
     // Une erreur de l'utilisateur ou d'un fichier : une ligne, et le programme s'arrête (ou passe au
     // fichier suivant d'un lot).

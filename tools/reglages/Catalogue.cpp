@@ -7,7 +7,7 @@
 
 #include <iostream>
 
-namespace rendu
+namespace reglages
 {
     namespace
     {

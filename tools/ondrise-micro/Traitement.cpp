@@ -1,0 +1,49 @@
+#include "Traitement.h"
+
+#include "Voix.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace micro
+{
+    void Traitement::preparer (int canauxVoulus, double sampleRate, int blocMaxVoulu)
+    {
+        nombreCanaux = juce::jlimit (1, 2, canauxVoulus);
+        tailleMax = blocMaxVoulu;
+        reglages::reglerCanaux (processeur, nombreCanaux, sampleRate, blocMaxVoulu);
+        processeur.prepareToPlay (sampleRate, blocMaxVoulu);
+    }
+
+    void Traitement::traiter (const float* const* entree, int canauxEntree, int nEntree, float* const* sortie, int n) noexcept
+    {
+        const auto copies = (size_t) juce::jlimit (0, n, nEntree);
+        for (int c = 0; c < nombreCanaux; ++c)
+        {
+            const float* source = canauxEntree > 0 ? entree[std::min (c, canauxEntree - 1)] : nullptr;
+            const auto debutSilence = source != nullptr ? copies : 0;
+            if (source != nullptr && source != sortie[c])
+                std::memmove (sortie[c], source, copies * sizeof (float));
+            std::fill (sortie[c] + debutSilence, sortie[c] + n, 0.0f);
+        }
+
+        if (remise.exchange (false, std::memory_order_acquire))
+            processeur.reset();
+
+        // Une vue sur les tampons de PipeWire : jusqu'à 32 canaux, JUCE n'alloue rien pour elle.
+        vue.setDataToReferTo (sortie, nombreCanaux, n);
+        processeur.processBlock (vue, midi);
+
+        quantum.store (n, std::memory_order_relaxed);
+        cycles.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    void Traitement::suivreHorloge (std::uint32_t horloge, std::uint64_t position, std::uint64_t duree) noexcept
+    {
+        const auto repart = repriseHorloge.exchange (false, std::memory_order_relaxed) || horloge != horlogeSuivie;
+        if (! repart && position > positionAttendue)
+            compterDecrochage();
+        horlogeSuivie = horloge;
+        positionAttendue = position + duree;
+    }
+}
