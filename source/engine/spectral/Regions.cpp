@@ -17,6 +17,14 @@ namespace
     constexpr float seuilPicRelatif = 1e-6f;
     constexpr float margeDecalage = 0.15f;   // cases
     constexpr float pi = (float) constantes::pi;
+
+    // Une attaque entrée dans le dernier saut est dans l'analyse de neuf trames : huit où elle est
+    // dans la fenêtre, et la suivante, dont l'avance de phase se lit sur une trame qui l'avait.
+    constexpr int tramesAttaque = 9;
+    // Un partiel stable avance d'un dixième de case au plus d'une trame à l'autre ; celui qu'un pic
+    // retrouve pendant l'attaque est à une case au plus de lui.
+    constexpr float ecartStable = 0.1f;
+    constexpr float ecartRetrouve = 1.0f;
 }
 
 void Regions::preparer (int tailleTrame)
@@ -28,19 +36,47 @@ void Regions::preparer (int tailleTrame)
     decalagesPics.assign (cases + 3, 0);
     for (auto* tableau : { &rotationsPics, &sinusPics, &cosinusPics, &frequencesPics })
         tableau->assign (cases + 3, 0.0f);
-    for (auto* tableau : { &rotationPrecedente, &rotationCourante, &decalagePrecedent, &decalageCourant })
-        tableau->assign (cases, 0.0f);
+    for (auto* etat : { &precedentes, &courantes, &tenues })
+        for (auto* tableau : { &etat->rotation, &etat->decalage, &etat->frequence, &etat->stable })
+            tableau->assign (cases, 0.0f);
     liste.assign (cases, Region {});
     nbPics = 0;
     nbRegions = 0;
+    tramesTenues = 0;
+    tramesPassees = 0;
 }
 
 void Regions::oublier() noexcept
 {
-    for (auto* tableau : { &rotationPrecedente, &rotationCourante, &decalagePrecedent, &decalageCourant })
-        std::fill (tableau->begin(), tableau->end(), 0.0f);
+    for (auto* etat : { &precedentes, &courantes, &tenues })
+        for (auto* tableau : { &etat->rotation, &etat->decalage, &etat->frequence, &etat->stable })
+            std::fill (tableau->begin(), tableau->end(), 0.0f);
     std::fill (pics.begin(), pics.end(), 0);
     nbPics = 0;
+    tramesTenues = 0;
+    tramesPassees = 0;
+}
+
+// Tant qu'une attaque est dans l'analyse, la fréquence vraie des pics est brouillée : celle d'un
+// partiel tenu prend l'avance de l'attaque, et sa rotation, qui s'accumule, la garderait pour de
+// bon (chaque clic déplaçait pour de bon la phase de la voyelle dessous). Les partiels stables
+// juste avant elle sont tenus : un pic qui en retrouve un reprend sa fréquence, et la phase et le
+// décalage qu'il aurait eus sans l'attaque ; un partiel que l'attaque a noyé reprend les siens en
+// ressortant. Un son qui part du silence n'a rien de stable avant lui : rien n'est tenu.
+// Une attaque pendant une autre prolonge la tenue sans reprendre son départ.
+void Regions::tenir() noexcept
+{
+    if (tramesTenues == 0)
+    {
+        tramesPassees = 0;
+        for (std::size_t k = 0; k < tenues.frequence.size(); ++k)
+        {
+            tenues.frequence[k] = precedentes.stable[k] > 0.0f ? precedentes.frequence[k] : -1.0f;
+            tenues.rotation[k] = precedentes.rotation[k];
+            tenues.decalage[k] = precedentes.decalage[k];
+        }
+    }
+    tramesTenues = tramesAttaque;
 }
 
 // Strictement au-dessus des voisins du bas, au moins égal à ceux du haut : d'un sommet plat,
@@ -120,15 +156,26 @@ void Regions::preparerPics (const CanalSpectral* const canaux[], int nombre, int
     const auto cases = _mm_cvtepi32_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (k)));
     const auto pas = _mm_set1_ps (pasPhase);
     const auto f = _mm_add_ps (cases, _mm_div_ps (trigo::replier (_mm_sub_ps (avance, _mm_mul_ps (cases, pas))), pas));
-    const auto decalage = _mm_sub_ps (_mm_mul_ps (f, _mm_set1_ps (beta)), f);
     _mm_storeu_ps (frequencesPics.data() + j, f);
 
     float rotation[4], precedent[4];
     for (int v = 0; v < 4; ++v)
     {
-        rotation[v] = rotationPrecedente[(std::size_t) k[v]];
-        precedent[v] = decalagePrecedent[(std::size_t) k[v]];
+        const auto i = (std::size_t) k[v];
+        rotation[v] = precedentes.rotation[i];
+        precedent[v] = precedentes.decalage[i];
+        const auto tenue = tenues.frequence[i];
+        if (tramesTenues > 0 && tenue > 0.0f && std::abs (tenue - (float) k[v]) <= ecartRetrouve)
+        {
+            const auto r = tenues.rotation[i] + (float) tramesPassees * (tenue * beta - tenue) * pasPhase;
+            frequencesPics[(std::size_t) (j + v)] = tenue;
+            rotation[v] = r - 2.0f * pi * std::floor ((r + pi) / (2.0f * pi));
+            precedent[v] = tenues.decalage[i];
+        }
     }
+    const auto frequence = _mm_loadu_ps (frequencesPics.data() + j);
+    const auto decalage = _mm_sub_ps (_mm_mul_ps (frequence, _mm_set1_ps (beta)), frequence);
+
     // Le décalage entier de la trame précédente reste tant que s n'en sort pas de plus d'une
     // demi-case et d'une marge : un partiel au milieu d'une case, dont la fréquence vraie tremble
     // (ses voisins y battent), ne saute plus d'une case à l'autre à chaque trame.
@@ -147,14 +194,15 @@ void Regions::preparerPics (const CanalSpectral* const canaux[], int nombre, int
     _mm_storeu_ps (cosinusPics.data() + j, cosinus);
 }
 
-void Regions::decider (const float* magnitude, float maximum, const CanalSpectral* const canaux[], int nombre, float beta) noexcept
+void Regions::decider (const float* magnitude, float maximum, const CanalSpectral* const canaux[], int nombre, float beta,
+                       bool attaque) noexcept
 {
+    if (attaque)
+        tenir();
     nbPics = trouverPics (magnitude, maximum);
     for (int j = 0; j < nbPics; j += 4)
         preparerPics (canaux, nombre, j, beta);
 
-    std::fill (rotationCourante.begin(), rotationCourante.end(), 0.0f);
-    std::fill (decalageCourant.begin(), decalageCourant.end(), 0.0f);
     nbRegions = 0;
     for (int j = 0; j < nbPics; ++j)
     {
@@ -162,36 +210,51 @@ void Regions::decider (const float* magnitude, float maximum, const CanalSpectra
         auto bas = basDuPic (j);
         auto haut = hautDuPic (j);
         const auto l = decalagesPics[(std::size_t) j];
-        std::fill (rotationCourante.begin() + bas, rotationCourante.begin() + haut + 1, rotationsPics[(std::size_t) j]);
-        std::fill (decalageCourant.begin() + bas, decalageCourant.begin() + haut + 1, (float) l);
+        const auto f = frequencesPics[(std::size_t) j];
+        const auto ranger = [&] (std::vector<float>& tableau, float valeur)
+        {
+            std::fill (tableau.begin() + bas, tableau.begin() + haut + 1, valeur);
+        };
+        ranger (courantes.rotation, rotationsPics[(std::size_t) j]);
+        ranger (courantes.decalage, (float) l);
+        ranger (courantes.frequence, f);
+        ranger (courantes.stable, std::abs (f - precedentes.frequence[(std::size_t) q]) < ecartStable ? 1.0f : 0.0f);
 
         // Sous le premier pic, au-delà de sa largeur du côté haut, il n'y a pas de partiel : des
         // lobes et du continu, que la couleur de la destination (blanchis par une enveloppe qui y
         // plonge) relevait en sous-harmoniques. Ils suivent la région sans être relevés.
         const auto relevable = j == 0 && nbPics > 1 ? std::max (bas, q - (haut - q)) : bas;
+        const auto cible = q + l;
+        if (cible < 0 || cible > demi)
+            continue;
+
+        auto& region = liste[(std::size_t) nbRegions++];
+        region.pic = q;
+        region.bas = std::max (bas, -l);
+        region.haut = std::min (haut, demi - l);
         if (beta < 1.0f)
         {
             // Les régions rétrécies restent séparées une fois rapprochées.
             bas = q - (int) std::floor ((float) (q - bas) * beta);
             haut = q + (int) std::floor ((float) (haut - q) * beta);
         }
-
-        const auto cible = q + l;
-        if (cible < 0 || cible > demi)
-            continue;
-
-        auto& region = liste[(std::size_t) nbRegions++];
         region.debut = std::max (bas, -l);
         region.fin = std::min (haut, demi - l);
         region.decalage = l;
         region.debutRelevable = std::max (region.debut, relevable);
-        region.pic = q;
         region.sinus = sinusPics[(std::size_t) j];
         region.cosinus = cosinusPics[(std::size_t) j];
     }
-    // La phase et le décalage de cette trame deviennent la référence de la suivante.
-    std::swap (rotationPrecedente, rotationCourante);
-    std::swap (decalagePrecedent, decalageCourant);
+    // Cette trame devient la référence de la suivante ; les cases sans pic n'ont ni phase ni
+    // fréquence.
+    std::swap (precedentes, courantes);
+    for (auto* tableau : { &courantes.rotation, &courantes.decalage, &courantes.frequence, &courantes.stable })
+        std::fill (tableau->begin(), tableau->end(), 0.0f);
+    if (tramesTenues > 0)
+    {
+        --tramesTenues;
+        ++tramesPassees;
+    }
 }
 
 void Regions::avancesParCase (float* avances) const noexcept

@@ -26,6 +26,9 @@ void RemiseEnPhase::preparer (int n, double sampleRate)
     // Par groupes de quatre cases.
     for (auto* tableau : { &avanceParTrame, &predictionCos, &predictionSin })
         tableau->assign (cases + 3, 0.0f);
+    magnitudeAttaque.assign (cases, 0.0f);
+    enveloppeAttaque.assign (cases, 0.0f);
+    couleurAttaque.preparer (n);
     oublier();
 }
 
@@ -82,51 +85,81 @@ void RemiseEnPhase::attaque (const CanalSpectral& x, int v, int k, float& re, fl
     im = x.imaginaire[i] - (br * predictionSin[i] + bi * predictionCos[i]);
 }
 
+// La part d'attaque l'emporte sur la part prédite à la case k, tous canaux réunis.
+bool RemiseEnPhase::domine (const CanalSpectral* const canaux[], int nombre, int k) const noexcept
+{
+    const auto i = (std::size_t) k;
+    auto eAttaque = 0.0f, ePredite = 0.0f;
+    for (int v = 0; v < nombre; ++v)
+    {
+        float ar, ai;
+        attaque (*canaux[v], v, k, ar, ai);
+        const auto br = canaux[v]->reel[i] - ar, bi = canaux[v]->imaginaire[i] - ai;
+        eAttaque += ar * ar + ai * ai;
+        ePredite += br * br + bi * bi;
+    }
+    return eAttaque > ePredite;
+}
+
+// Un clic a un spectre plat : lu sur l'enveloppe de la voyelle dessous, le rapport de couleur
+// entre sa source et sa destination le filtrait, et l'étalait de part et d'autre de son instant.
+void RemiseEnPhase::colorerAttaque (EstimateurEnveloppe& estimateur, const CanalSpectral* const canaux[], int nombre,
+                                    float phi) noexcept
+{
+    for (int k = 0; k <= tailleTrame / 2; ++k)
+    {
+        auto energie = 0.0f;
+        for (int v = 0; v < nombre; ++v)
+        {
+            float ar, ai;
+            attaque (*canaux[v], v, k, ar, ai);
+            energie += ar * ar + ai * ai;
+        }
+        magnitudeAttaque[(std::size_t) k] = std::sqrt (energie);
+    }
+    estimateur.estimer (magnitudeAttaque.data(), enveloppeAttaque.data(), 0.0f);
+    couleurAttaque.colorer (enveloppeAttaque.data(), phi);
+}
+
 // Là où la part d'attaque A de la source k l'emporte sur la part prédite, la case de destination e
 // (au-dessus de la limite basse) prend la rotation qui mène l'attaque de k à e, lue sur la somme
-// des produits A (e) · conj (A (k)) des canaux, une pour tous : l'écart entre canaux et l'image
-// restent ceux de la source, comme ailleurs. Ce qui tenait garde la rotation de sa région.
-// Sous β > 1, chaque région s'étire sur sa part de la destination : entre des régions qui
-// s'écartent, les trous faisaient des échos de l'attaque.
+// des produits A (e) · conj (A (k)) des canaux, une pour tous (l'écart entre canaux et l'image
+// restent ceux de la source, comme ailleurs), et la couleur de l'attaque ; ce qui tenait garde la
+// rotation et la couleur de sa région.
+// Chaque région s'étire (β > 1) ou se resserre (β < 1) sur sa part de la destination, et les
+// régions se suivent sans trou : entre des régions qui s'écartent, ou rétrécies, les trous du
+// spectre de l'attaque en faisaient des échos, à ± N / (écart des régions) de son instant.
 void RemiseEnPhase::deplacer (CanalSpectral* const canaux[], int nombre, const DecisionsSpectrales& decisions,
                               const AnalyseCommune* commune, float beta) const noexcept
 {
     const auto demi = tailleTrame / 2;
     const auto* blanchiment = decisions.couleur.blanchiments();
     const auto* couleur = decisions.couleur.couleurs();
+    const auto* blanchimentAttaque = couleurAttaque.blanchiments();
+    const auto* couleurDeLAttaque = couleurAttaque.couleurs();
     for (int v = 0; v < nombre; ++v)
     {
         std::fill (canaux[v]->sortieReelle.begin(), canaux[v]->sortieReelle.end(), 0.0f);
         std::fill (canaux[v]->sortieImaginaire.begin(), canaux[v]->sortieImaginaire.end(), 0.0f);
     }
 
-    const auto etiree = beta > 1.0f;
+    auto premiere = true;
     auto prochaine = 0;   // la première destination libre
     for (const auto& region : decisions.regions)
     {
-        const auto q = region.pic, l = region.decalage, t = q + l;
-        auto eBas = etiree ? std::max (prochaine, t - (int) std::floor ((float) (q - region.debut) * beta)) : region.debut + l;
-        auto eHaut = etiree ? t + (int) std::floor ((float) (region.fin - q) * beta) : region.fin + l;
-        eBas = std::max (eBas, 0);
-        eHaut = std::min (eHaut, demi);
-        if (etiree)
-            prochaine = std::max (prochaine, eHaut + 1);
+        const auto q = region.pic, t = q + region.decalage;
+        const auto eBas = premiere ? std::max (0, (int) std::ceil ((float) t - ((float) (q - region.bas) + 0.5f) * beta)) : prochaine;
+        const auto eHaut = std::min (demi, (int) std::floor ((float) t + ((float) (region.haut - q) + 0.5f) * beta));
+        premiere = false;
+        prochaine = std::max (prochaine, eHaut + 1);
 
         for (int e = eBas; e <= eHaut; ++e)
         {
-            const auto k = etiree ? std::clamp (q + (int) std::lround ((float) (e - t) / beta), region.debut, region.fin) : e - l;
+            const auto k = std::clamp (q + (int) std::lround ((float) (e - t) / beta), region.bas, region.haut);
             const auto i = (std::size_t) k, d = (std::size_t) e;
-            auto eAttaque = 0.0f, ePredite = 0.0f;
-            for (int v = 0; v < nombre; ++v)
-            {
-                float ar, ai;
-                attaque (*canaux[v], v, k, ar, ai);
-                const auto br = canaux[v]->reel[i] - ar, bi = canaux[v]->imaginaire[i] - ai;
-                eAttaque += ar * ar + ai * ai;
-                ePredite += br * br + bi * bi;
-            }
             auto cr = region.cosinus, sr = region.sinus;
-            if (e >= caseBasse && eAttaque > ePredite)
+            auto gain = std::min (region.plafond (k), blanchiment[i] * couleur[d]);
+            if (e >= caseBasse && domine (canaux, nombre, k))
             {
                 auto ur = 0.0f, ui = 0.0f;
                 for (int v = 0; v < nombre; ++v)
@@ -143,10 +176,10 @@ void RemiseEnPhase::deplacer (CanalSpectral* const canaux[], int nombre, const D
                     cr = ur / norme;
                     sr = ui / norme;
                 }
+                gain = std::min (region.plafond (k), blanchimentAttaque[i] * couleurDeLAttaque[d]);
             }
 
             // La case entière tourne, les deux canaux ensemble, son image gardée.
-            const auto gain = std::min (region.plafond (k), blanchiment[i] * couleur[d]);
             float xRe[canauxMax], xIm[canauxMax];
             for (int v = 0; v < nombre; ++v)
             {

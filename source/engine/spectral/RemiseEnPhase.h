@@ -2,7 +2,9 @@
 
 #include "AnalyseCommune.h"
 #include "CanalSpectral.h"
+#include "Couleur.h"
 #include "DecisionsSpectrales.h"
+#include "EstimateurEnveloppe.h"
 
 #include <array>
 #include <vector>
@@ -20,13 +22,21 @@ public:
     void preparer (int tailleTrame, double sampleRate);   // alloue
     void oublier() noexcept;
 
+    // Une attaque est suivie : celles que le détecteur voit entrer pendant ce temps n'en sont pas
+    // de nouvelles.
+    bool enCours() const noexcept { return trameAttaque >= 0; }
+
     // Une fois par trame, après les régions. place : celle de l'attaque que le détecteur vient de
     // voir entrer (−1 sinon). Rend vrai quand cette trame est à remettre en phase.
     bool suivre (int place, const CanalSpectral* const canaux[], int nombre, const Regions& regions) noexcept;
 
+    // Dans une trame remise en phase, avant deplacer : la couleur de la part d'attaque, tirée de sa
+    // propre enveloppe (celle de la trame est surtout celle du son tenu dessous).
+    void colorerAttaque (EstimateurEnveloppe& estimateur, const CanalSpectral* const canaux[], int nombre, float phi) noexcept;
+
     // Le déplacement de chaque canal dans une trame remise en phase, à la place du déplacement
-    // ordinaire : les régions des décisions, la part d'attaque tournée avec l'attaque. commune :
-    // celle d'une paire liée, nulle sinon (l'image de la paire y est gardée comme ailleurs).
+    // ordinaire. commune : celle d'une paire liée, nulle sinon (l'image de la paire y est gardée
+    // comme ailleurs).
     void deplacer (CanalSpectral* const canaux[], int nombre, const DecisionsSpectrales& decisions,
                    const AnalyseCommune* commune, float beta) const noexcept;
 
@@ -35,6 +45,7 @@ public:
 
 private:
     void attaque (const CanalSpectral& canal, int v, int k, float& re, float& im) const noexcept;
+    bool domine (const CanalSpectral* const canaux[], int nombre, int k) const noexcept;
 
     int tailleTrame = 0, saut = 0;
     int caseBasse = 0;   // sous 150 Hz, les régions gardent leur rotation
@@ -42,4 +53,6 @@ private:
     int nombreAttaques = 0;
     std::array<std::vector<float>, canauxMax> avantReel, avantImaginaire;   // le spectre à la détection
     std::vector<float> avanceParTrame, predictionCos, predictionSin;       // par case
+    std::vector<float> magnitudeAttaque, enveloppeAttaque;                 // N/2 + 1 chacun
+    Couleur couleurAttaque;
 };

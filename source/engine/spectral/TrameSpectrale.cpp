@@ -35,8 +35,10 @@ void TrameSpectrale::traiter (CanalSpectral* const canaux[], Disposition disposi
     // Décisions, une fois pour tous les canaux ; autour d'une attaque, la remise en phase.
     estimateur.estimer (magnitude, decisions.enveloppe.data(), 0.0f);
     decisions.couleur.colorer (decisions.enveloppe.data(), reglages.phi);
-    decisions.regions.decider (magnitude, maximum, canaux, nombre, reglages.beta);
+    decisions.regions.decider (magnitude, maximum, canaux, nombre, reglages.beta, attaque >= 0);
     const auto remettre = suivre && remise.suivre (attaque, canaux, nombre, decisions.regions);
+    if (remettre)
+        remise.colorerAttaque (estimateur, canaux, nombre, reglages.phi);
 
     // L'image de la paire, puis chaque canal à travers les décisions.
     if (lies)
