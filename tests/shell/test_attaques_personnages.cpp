@@ -18,8 +18,9 @@ namespace
         parametre->setValueNotifyingHost (parametre->convertTo0to1 (valeur));
     }
 
-    // Rendu par blocs d'une voix mono posée sur les deux canaux, la latence retirée.
-    std::vector<float> rendre (const std::vector<float>& x, int personnage, float pitch)
+    // Rendu par blocs d'une voix mono posée sur les deux canaux, la latence retirée. sansDrive :
+    // le personnage sans sa saturation.
+    std::vector<float> rendre (const std::vector<float>& x, int personnage, float pitch, bool sansDrive)
     {
         OndriseProcessor p;
         p.prepareToPlay (frequence, bloc);
@@ -28,6 +29,8 @@ namespace
             p.appliquerPersonnage (personnage);
             // Le gate d'Arpège se rouvre à chaque pas, sur les clics mêmes : ouvert en grand.
             regler (p, "gate", 100.0f);
+            if (sansDrive)
+                regler (p, "drive", 0.0f);
         }
         else
             regler (p, "pitch", pitch);
@@ -49,10 +52,11 @@ namespace
         return y;
     }
 
-    attaques::Reponse reponse (int personnage, float pitch)
+    attaques::Reponse reponse (int personnage, float pitch, bool sansDrive = false)
     {
         static const auto c = attaques::clics();
-        return attaques::mediane (attaques::reponses (rendre (c.avec, personnage, pitch), rendre (c.sans, personnage, pitch), c.instants));
+        return attaques::mediane (attaques::reponses (rendre (c.avec, personnage, pitch, sansDrive),
+                                                      rendre (c.sans, personnage, pitch, sansDrive), c.instants));
     }
 
     int indice (const char* nom)
@@ -65,9 +69,12 @@ namespace
 }
 
 // Chaque personnage qui transpose, face à sa hauteur seule : largeur sous 1 ms, pré-écho à 1 dB
-// près ou mieux (les formants et l'anneau l'améliorent : −20,3 à −25,2 dB pour −20,0 à −21,1).
-// Démon n'y est pas : sa saturation écrase la crête du clic (2,5 ms, −12,7 dB ; sans elle, 0,15 ms
-// et −20,2 dB) ; ni Robot, dont la hauteur seule est nulle et ne passe pas par le chemin spectral.
+// près ou mieux (les formants et l'anneau l'améliorent : −23,8 à −28,2 dB pour −22,4 à −24,4 dB).
+// Démon n'y est qu'une fois sa saturation ôtée : elle (drive 45 %) écrase la crête du clic, et le
+// reste pèse plus face à elle (0,81 ms, −17,7 dB ; sans le drive, 0,19 ms et −23,6 dB, pour
+// −23,3 dB à sa hauteur seule). Robot n'y est pas : sa hauteur seule est nulle et ne passe pas par
+// le chemin spectral ; sa porteuse est son propre oscillateur, sans attaque à suivre, et à β = 1 il
+// n'y a rien à remettre en phase (0,62 ms, −13,6 dB, comme avant).
 TEST (AttaquesPersonnages, PasPiresQueLeurHauteurSeule)
 {
     for (const auto& [nom, pitch] : { std::pair { "Minimoys", 8.0f }, std::pair { "Géant", -7.0f },
@@ -82,5 +89,11 @@ TEST (AttaquesPersonnages, PasPiresQueLeurHauteurSeule)
     // Arpège : ses notes (0, 7, 12) changent à chaque pas.
     const auto arpege = reponse (indice ("Arpège"), 0.0f);
     EXPECT_LE (arpege.largeurMs, 1.0);
-    EXPECT_LE (arpege.preEchoDb, -17.0);
+    EXPECT_LE (arpege.preEchoDb, -20.0);
+
+    // Démon sans sa saturation, face à sa hauteur seule (−12).
+    ASSERT_GE (indice ("Démon"), 0);
+    const auto demon = reponse (indice ("Démon"), 0.0f, true), seule = reponse (-1, -12.0f);
+    EXPECT_LE (demon.largeurMs, 1.0);
+    EXPECT_LE (demon.preEchoDb, seule.preEchoDb + 1.0);
 }

@@ -22,12 +22,9 @@ public:
     void preparer (int tailleTrame, double sampleRate);   // alloue
     void oublier() noexcept;
 
-    // Une attaque est suivie : celles que le détecteur voit entrer pendant ce temps n'en sont pas
-    // de nouvelles.
-    bool enCours() const noexcept { return trameAttaque >= 0; }
-
     // Une fois par trame, après les régions. place : celle de l'attaque que le détecteur vient de
-    // voir entrer (−1 sinon). Rend vrai quand cette trame est à remettre en phase.
+    // voir entrer (−1 sinon) ; pendant qu'une attaque est suivie, celles qui entrent n'en sont pas
+    // de nouvelles. Rend vrai quand cette trame est à remettre en phase.
     bool suivre (int place, const CanalSpectral* const canaux[], int nombre, const Regions& regions) noexcept;
 
     // Dans une trame remise en phase, avant deplacer : la couleur de la part d'attaque, tirée de sa
