@@ -1,8 +1,7 @@
+#include "commun/VoixDemo.h"
 #include "engine/MoteurVoix.h"
 
 #include <gtest/gtest.h>
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 
@@ -10,19 +9,6 @@
 namespace
 {
     constexpr double frequence = 48000.0;
-
-    std::vector<float> voixDemo()
-    {
-        const auto fichier = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("voix-demo.wav");
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (fichier));
-        if (lecteur == nullptr || lecteur->sampleRate != frequence)
-            return {};
-        juce::AudioBuffer<float> b (1, (int) lecteur->lengthInSamples);
-        lecteur->read (&b, 0, b.getNumSamples(), 0, true, false);
-        return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
-    }
 
     // Les instants (échantillons) où le moteur voit entrer une attaque : le milieu du dernier saut.
     std::vector<int> attaquesVues (std::vector<float> x, float pitch)
@@ -80,7 +66,7 @@ namespace
 // trouve 98 attaques, dont des dizaines dans des voyelles tenues.
 TEST (AttaquesVoix, LesVoyellesNeDeclenchentRien)
 {
-    const auto x = voixDemo();
+    const auto x = voixDemo48k();
     ASSERT_FALSE (x.empty()) << "voix-demo.wav introuvable à côté de l'exécutable";
     const auto n = (int) (0.020 * frequence);
     for (const auto pitch : { 7.0f, -5.0f })
