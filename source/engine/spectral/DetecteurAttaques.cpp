@@ -17,7 +17,16 @@ void DetecteurAttaques::preparer (int n, double sampleRate)
 {
     tailleTrame = n;
     saut = n / 8;
-    declin = std::pow (10.0, -20.0 / 10.0 * saut / sampleRate);
+    // 10^(−2 saut / sr), 20 dB par seconde, par sa série (|x| < 0,03) plutôt que par pow : les mêmes
+    // octets quelle que soit la bibliothèque C.
+    const auto x = -2.0 * 2.302585092994046 * saut / sampleRate;
+    auto terme = 1.0;
+    declin = 1.0;
+    for (int ordre = 1; ordre < 12; ++ordre)
+    {
+        terme *= x / ordre;
+        declin += terme;
+    }
     oublier();
 }
 
