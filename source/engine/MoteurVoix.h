@@ -39,6 +39,11 @@ public:
     // Les bancs et les tests comparent avec un moteur qui calcule ses trames même au repos.
     void calculerToujoursLesTrames (bool oui) noexcept { chemin.calculerToujoursLesTrames (oui); }
 
+    // Les attaques que le chemin spectral a suivies depuis la préparation (une par paire liée) ;
+    // les tests comparent aussi avec un moteur qui ne les suit pas.
+    int attaquesSuivies() const noexcept { return chemin.attaquesSuivies(); }
+    void suivreLesAttaques (bool oui) noexcept { chemin.suivreLesAttaques (oui); }
+
     int pasCourant() const noexcept      { return pasPublie.load(); }
     double tempoCourant() const noexcept { return tempoPublie.load(); }
 

@@ -1,12 +1,11 @@
 #include "Comparaison.h"
 #include "ImageStereo.h"
 #include "commun/Signaux.h"
+#include "commun/VoixDemo.h"
 #include "shell/OndriseProcessor.h"
 #include "shell/Personnages.h"
 
 #include <gtest/gtest.h>
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 
@@ -20,22 +19,9 @@ namespace
 
     using Canaux = std::array<std::vector<float>, 2>;
 
-    std::vector<float> voixDemo()
-    {
-        const auto fichier = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("voix-demo.wav");
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (fichier));
-        if (lecteur == nullptr || lecteur->sampleRate != frequence)
-            return {};
-        juce::AudioBuffer<float> b (1, (int) lecteur->lengthInSamples);
-        lecteur->read (&b, 0, b.getNumSamples(), 0, true, false);
-        return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
-    }
-
     const std::vector<float>& voix()
     {
-        static const auto v = voixDemo();
+        static const auto v = voixDemo48k();
         return v;
     }
 

@@ -122,4 +122,69 @@ namespace comparaison
         return m;
     }
 
+
+    double ecartEnveloppeLongTerme (const std::vector<float>& a, const std::vector<float>& b, double fs)
+    {
+        constexpr int ordre = 11;
+        constexpr size_t n = 1 << ordre, pas = n / 4;
+        const auto taille = std::min (a.size(), b.size());
+        std::vector<double> eA, eB;
+        for (size_t d = 0; d + n <= taille; d += pas)
+        {
+            eA.push_back (efficace (a, d, n));
+            eB.push_back (efficace (b, d, n));
+        }
+        if (eA.empty())
+            return 0.0;
+        const auto maxA = *std::max_element (eA.begin(), eA.end());
+        const auto maxB = *std::max_element (eB.begin(), eB.end());
+
+        juce::dsp::FFT fft (ordre);
+        std::vector<float> fenetre (n), ta (2 * n), tb (2 * n);
+        for (size_t i = 0; i < n; ++i)
+            fenetre[i] = (float) (0.5 - 0.5 * std::cos (2.0 * constantes::pi * (double) i / (double) n));
+        std::vector<double> pA (n / 2 + 1, 0.0), pB (n / 2 + 1, 0.0);
+        for (size_t k = 0; k < eA.size(); ++k)
+        {
+            if (eA[k] < maxA * 0.01 || eB[k] < maxB * 0.01)
+                continue;
+            std::fill (ta.begin(), ta.end(), 0.0f);
+            std::fill (tb.begin(), tb.end(), 0.0f);
+            for (size_t i = 0; i < n; ++i)
+            {
+                ta[i] = a[k * pas + i] * fenetre[i];
+                tb[i] = b[k * pas + i] * fenetre[i];
+            }
+            fft.performFrequencyOnlyForwardTransform (ta.data());
+            fft.performFrequencyOnlyForwardTransform (tb.data());
+            for (size_t i = 0; i <= n / 2; ++i)
+            {
+                pA[i] += (double) ta[i] * ta[i];
+                pB[i] += (double) tb[i] * tb[i];
+            }
+        }
+
+        // Bandes d'un tiers d'octave : chacune couvre plusieurs harmoniques, la hauteur n'y compte plus.
+        std::vector<double> ecarts;
+        const auto haut = std::min (8000.0, 0.45 * fs);
+        for (auto centre = 100.0; centre * std::exp2 (1.0 / 6.0) <= haut; centre *= std::exp2 (1.0 / 3.0))
+        {
+            const auto kBas = (size_t) std::ceil (centre * std::exp2 (-1.0 / 6.0) * (double) n / fs);
+            const auto kHaut = (size_t) std::floor (centre * std::exp2 (1.0 / 6.0) * (double) n / fs);
+            double sA = 0.0, sB = 0.0;
+            for (auto i = kBas; i <= kHaut; ++i)
+            {
+                sA += pA[i];
+                sB += pB[i];
+            }
+            ecarts.push_back (10.0 * std::log10 (std::max (sB, 1e-30) / std::max (sA, 1e-30)));
+        }
+        auto moyenne = 0.0;
+        for (auto e : ecarts)
+            moyenne += e / (double) ecarts.size();
+        auto somme = 0.0;
+        for (auto e : ecarts)
+            somme += (e - moyenne) * (e - moyenne);
+        return std::sqrt (somme / (double) ecarts.size());
+    }
 }

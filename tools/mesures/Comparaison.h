@@ -14,4 +14,9 @@ namespace comparaison
     };
 
     Mesures mesurer (const std::vector<float>& a, const std::vector<float>& b, double sampleRate);
+
+    // L'écart des enveloppes à long terme (dB efficaces) : spectres moyens des trames où les deux
+    // signaux sont à moins de 40 dB de leur plus forte, en tiers d'octave de 100 Hz à 8 kHz (ou
+    // 0,9 × Nyquist), le niveau moyen retiré. Une transposition qui garde les formants le laisse bas.
+    double ecartEnveloppeLongTerme (const std::vector<float>& a, const std::vector<float>& b, double sampleRate);
 }

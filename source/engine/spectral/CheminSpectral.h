@@ -34,6 +34,11 @@ public:
     // Les bancs et les tests comparent avec un chemin qui calcule ses trames même au repos.
     void calculerToujoursLesTrames (bool oui) noexcept { toujoursCalculer = oui; }
 
+    // Les attaques suivies depuis la préparation ; les tests comparent aussi avec un chemin qui ne
+    // les suit pas.
+    int attaquesSuivies() const noexcept { return trame.attaquesSuivies(); }
+    void suivreLesAttaques (bool oui) noexcept { trame.suivreLesAttaques (oui); }
+
     // Un échantillon de chaque canal. entree : le signal brut, rangé dans le retard sec ;
     // apresBande : la sortie de la bande, qui entre dans les trames. sec : l'entrée d'il y a N ;
     // voix : la sortie du fondu entre l'entrée de la bande d'il y a N et le chemin spectral.

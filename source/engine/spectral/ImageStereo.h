@@ -5,6 +5,7 @@
 #include "DecisionsSpectrales.h"
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 // L'image d'une paire liée : une case déplacée garde son image (côté / milieu), sauf si elle porte
@@ -20,6 +21,12 @@ public:
     // Les cases sources des régions de chaque canal, telles qu'elles partiront.
     void corriger (const CanalSpectral& g, const CanalSpectral& d, const AnalyseCommune& commune,
                    const DecisionsSpectrales& decisions) noexcept;
+
+    // Une case source i qui part en e avec ce gain de couleur : ses deux canaux (gRe… : en entrée
+    // ceux de l'analyse), tels qu'ils partiront.
+    static void corrigerCase (const CanalSpectral& g, const CanalSpectral& d, const AnalyseCommune& commune,
+                              const Couleur& couleur, std::size_t i, std::size_t e, float gain,
+                              float& gRe, float& gIm, float& dRe, float& dIm) noexcept;
 
     const float* reel (int canal) const noexcept       { return reels[(std::size_t) canal].data(); }
     const float* imaginaire (int canal) const noexcept { return imaginaires[(std::size_t) canal].data(); }

@@ -11,7 +11,20 @@
 
 namespace
 {
-    constexpr float seuilPicRelatif = 1e-4f;   // 80 dB sous la case la plus forte
+    // 120 dB sous la case la plus forte. À 80 dB, les partiels d'une voyelle propre passés sous le
+    // seuil (au-delà de 4 kHz) partaient tous avec la dernière région, d'un même décalage : un
+    // peigne inharmonique que la couleur relevait au niveau de la destination.
+    constexpr float seuilPicRelatif = 1e-6f;
+    constexpr float margeDecalage = 0.15f;   // cases
+    constexpr float pi = (float) constantes::pi;
+
+    // Une attaque entrée dans le dernier saut est dans l'analyse de neuf trames : huit où elle est
+    // dans la fenêtre, et la suivante, dont l'avance de phase se lit sur une trame qui l'avait.
+    constexpr int tramesAttaque = 9;
+    // Un partiel stable avance d'un dixième de case au plus d'une trame à l'autre ; celui qu'un pic
+    // retrouve pendant l'attaque est à une case au plus de lui.
+    constexpr float ecartStable = 0.1f;
+    constexpr float ecartRetrouve = 1.0f;
 }
 
 void Regions::preparer (int tailleTrame)
@@ -21,19 +34,49 @@ void Regions::preparer (int tailleTrame)
     const auto cases = (std::size_t) demi + 1;
     pics.assign (cases, 0);
     decalagesPics.assign (cases + 3, 0);
-    for (auto* tableau : { &rotationsPics, &sinusPics, &cosinusPics })
+    for (auto* tableau : { &rotationsPics, &sinusPics, &cosinusPics, &frequencesPics })
         tableau->assign (cases + 3, 0.0f);
-    rotationPrecedente.assign (cases, 0.0f);
-    rotationCourante.assign (cases, 0.0f);
+    for (auto* etat : { &precedentes, &courantes, &tenues })
+        for (auto* tableau : { &etat->rotation, &etat->decalage, &etat->frequence, &etat->stable })
+            tableau->assign (cases, 0.0f);
     liste.assign (cases, Region {});
+    nbPics = 0;
     nbRegions = 0;
+    tramesTenues = 0;
+    tramesPassees = 0;
 }
 
 void Regions::oublier() noexcept
 {
-    std::fill (rotationPrecedente.begin(), rotationPrecedente.end(), 0.0f);
-    std::fill (rotationCourante.begin(), rotationCourante.end(), 0.0f);
+    for (auto* etat : { &precedentes, &courantes, &tenues })
+        for (auto* tableau : { &etat->rotation, &etat->decalage, &etat->frequence, &etat->stable })
+            std::fill (tableau->begin(), tableau->end(), 0.0f);
     std::fill (pics.begin(), pics.end(), 0);
+    nbPics = 0;
+    tramesTenues = 0;
+    tramesPassees = 0;
+}
+
+// Tant qu'une attaque est dans l'analyse, la fréquence vraie des pics est brouillée : celle d'un
+// partiel tenu prend l'avance de l'attaque, et sa rotation, qui s'accumule, la garderait pour de
+// bon (chaque clic déplaçait pour de bon la phase de la voyelle dessous). Les partiels stables
+// juste avant elle sont tenus : un pic qui en retrouve un reprend sa fréquence, et la phase et le
+// décalage qu'il aurait eus sans l'attaque ; un partiel que l'attaque a noyé reprend les siens en
+// ressortant. Un son qui part du silence n'a rien de stable avant lui : rien n'est tenu.
+// Une attaque pendant une autre prolonge la tenue sans reprendre son départ.
+void Regions::tenir() noexcept
+{
+    if (tramesTenues == 0)
+    {
+        tramesPassees = 0;
+        for (std::size_t k = 0; k < tenues.frequence.size(); ++k)
+        {
+            tenues.frequence[k] = precedentes.stable[k] > 0.0f ? precedentes.frequence[k] : -1.0f;
+            tenues.rotation[k] = precedentes.rotation[k];
+            tenues.decalage[k] = precedentes.decalage[k];
+        }
+    }
+    tramesTenues = tramesAttaque;
 }
 
 // Strictement au-dessus des voisins du bas, au moins égal à ceux du haut : d'un sommet plat,
@@ -42,7 +85,7 @@ int Regions::trouverPics (const float* m, float maximum) noexcept
 {
     auto* p = pics.data();
     const auto seuil = maximum * seuilPicRelatif;
-    auto nbPics = 0;
+    auto trouves = 0;
     const auto dernier = demi - 2;
 
     // Quatre cases à la fois en SSE2 : la plupart ne sont pas des pics, le masque les saute d'un coup.
@@ -56,23 +99,30 @@ int Regions::trouverPics (const float* m, float maximum) noexcept
         auto masque = (unsigned) _mm_movemask_ps (_mm_and_ps (_mm_cmpgt_ps (c, seuils), _mm_and_ps (bas, haut)));
         while (masque != 0)
         {
-            p[nbPics++] = k + __builtin_ctz (masque);
+            p[trouves++] = k + __builtin_ctz (masque);
             masque &= masque - 1;
         }
     }
     for (; k <= dernier; ++k)
         if (m[k] > seuil && m[k] > m[k - 1] && m[k] >= m[k + 1] && m[k] > m[k - 2] && m[k] >= m[k + 2])
-            p[nbPics++] = k;
-    return nbPics;
+            p[trouves++] = k;
+    return trouves;
 }
 
 // Pour quatre pics (SSE2), de j à j + 3 ; au-delà du dernier, le premier du groupe est repris.
 // La fréquence vraie f, en cases : l'avance de phase depuis la trame précédente, moins celle du
 // centre de la case, repliée (une case nulle à la trame précédente avait une phase 0). Puis le
-// décalage f β − f, son arrondi l, et la rotation θ de la région, lue à la destination q + l.
+// décalage f β − f, son arrondi l, et la rotation de la région.
+// La rotation suit la phase au centre de la trame : ρ avance de s Δ par trame et la région tourne
+// de θ = ρ − π l. Monter le contenu d'une case change de π sa phase au centre ; sans ce terme, un
+// partiel au milieu d'une case, dont l bascule d'une trame à l'autre, sautait de π à chaque fois.
+// ρ de la trame précédente est lu à la case du pic, côté analyse : là, les régions se partagent
+// les cases sans se chevaucher. Lue à la destination, la rotation pouvait être celle d'une région
+// voisine rapprochée (β < 1), dont le partiel prenait alors l'avance (à −24, l'harmonique 12 de
+// 220 Hz sortait à 682,5 Hz).
 // Plusieurs canaux : l'avance est celle de la somme de leurs produits, chacun pesant selon son
 // énergie.
-void Regions::preparerPics (const CanalSpectral* const canaux[], int nombre, int j, int nbPics, float beta) noexcept
+void Regions::preparerPics (const CanalSpectral* const canaux[], int nombre, int j, float beta) noexcept
 {
     int k[4];
     for (int v = 0; v < 4; ++v)
@@ -106,61 +156,110 @@ void Regions::preparerPics (const CanalSpectral* const canaux[], int nombre, int
     const auto cases = _mm_cvtepi32_ps (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (k)));
     const auto pas = _mm_set1_ps (pasPhase);
     const auto f = _mm_add_ps (cases, _mm_div_ps (trigo::replier (_mm_sub_ps (avance, _mm_mul_ps (cases, pas))), pas));
-    const auto decalage = _mm_sub_ps (_mm_mul_ps (f, _mm_set1_ps (beta)), f);
-    const auto l = vecteurs::arrondir (decalage);
-    _mm_storeu_si128 (reinterpret_cast<__m128i*> (decalagesPics.data() + j), l);
+    _mm_storeu_ps (frequencesPics.data() + j, f);
 
-    // Une destination hors du spectre n'est pas lue (la région sera sautée).
-    float rotation[4];
+    float rotation[4], precedent[4];
     for (int v = 0; v < 4; ++v)
     {
-        const auto cible = k[v] + decalagesPics[(std::size_t) (j + v)];
-        rotation[v] = cible >= 0 && cible <= demi ? rotationPrecedente[(std::size_t) cible] : 0.0f;
+        const auto i = (std::size_t) k[v];
+        rotation[v] = precedentes.rotation[i];
+        precedent[v] = precedentes.decalage[i];
+        const auto tenue = tenues.frequence[i];
+        if (tramesTenues > 0 && tenue > 0.0f && std::abs (tenue - (float) k[v]) <= ecartRetrouve)
+        {
+            const auto r = tenues.rotation[i] + (float) tramesPassees * (tenue * beta - tenue) * pasPhase;
+            frequencesPics[(std::size_t) (j + v)] = tenue;
+            rotation[v] = r - 2.0f * pi * std::floor ((r + pi) / (2.0f * pi));
+            precedent[v] = tenues.decalage[i];
+        }
     }
-    const auto theta = trigo::replier (_mm_add_ps (_mm_mul_ps (decalage, pas), _mm_loadu_ps (rotation)));
+    const auto frequence = _mm_loadu_ps (frequencesPics.data() + j);
+    const auto decalage = _mm_sub_ps (_mm_mul_ps (frequence, _mm_set1_ps (beta)), frequence);
+
+    // Le décalage entier de la trame précédente reste tant que s n'en sort pas de plus d'une
+    // demi-case et d'une marge : un partiel au milieu d'une case, dont la fréquence vraie tremble
+    // (ses voisins y battent), ne saute plus d'une case à l'autre à chaque trame.
+    const auto vPrecedent = _mm_loadu_ps (precedent);
+    const auto ecart = _mm_andnot_ps (_mm_set1_ps (-0.0f), _mm_sub_ps (decalage, vPrecedent));
+    const auto garder = _mm_cmple_ps (ecart, _mm_set1_ps (0.5f + margeDecalage));
+    const auto l = _mm_cvttps_epi32 (trigo::selon (garder, vPrecedent, _mm_cvtepi32_ps (vecteurs::arrondir (decalage))));
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (decalagesPics.data() + j), l);
+
+    const auto rho = trigo::replier (_mm_add_ps (_mm_mul_ps (decalage, pas), _mm_loadu_ps (rotation)));
+    const auto theta = trigo::replier (_mm_sub_ps (rho, _mm_mul_ps (_mm_set1_ps (pi), _mm_cvtepi32_ps (l))));
     __m128 sinus, cosinus;
     trigo::sinusCosinus (theta, sinus, cosinus);
-    _mm_storeu_ps (rotationsPics.data() + j, theta);
+    _mm_storeu_ps (rotationsPics.data() + j, rho);
     _mm_storeu_ps (sinusPics.data() + j, sinus);
     _mm_storeu_ps (cosinusPics.data() + j, cosinus);
 }
 
-void Regions::decider (const float* magnitude, float maximum, const CanalSpectral* const canaux[], int nombre, float beta) noexcept
+void Regions::decider (const float* magnitude, float maximum, const CanalSpectral* const canaux[], int nombre, float beta,
+                       bool attaque) noexcept
 {
-    std::fill (rotationCourante.begin(), rotationCourante.end(), 0.0f);
-    const auto nbPics = trouverPics (magnitude, maximum);
+    if (attaque)
+        tenir();
+    nbPics = trouverPics (magnitude, maximum);
     for (int j = 0; j < nbPics; j += 4)
-        preparerPics (canaux, nombre, j, nbPics, beta);
+        preparerPics (canaux, nombre, j, beta);
 
     nbRegions = 0;
     for (int j = 0; j < nbPics; ++j)
     {
         const auto q = pics[(std::size_t) j];
-        auto bas = j == 0 ? 0 : (pics[(std::size_t) j - 1] + q) / 2 + 1;
-        auto haut = j == nbPics - 1 ? demi : (q + pics[(std::size_t) j + 1]) / 2;
+        auto bas = basDuPic (j);
+        auto haut = hautDuPic (j);
+        const auto l = decalagesPics[(std::size_t) j];
+        const auto f = frequencesPics[(std::size_t) j];
+        const auto ranger = [&] (std::vector<float>& tableau, float valeur)
+        {
+            std::fill (tableau.begin() + bas, tableau.begin() + haut + 1, valeur);
+        };
+        ranger (courantes.rotation, rotationsPics[(std::size_t) j]);
+        ranger (courantes.decalage, (float) l);
+        ranger (courantes.frequence, f);
+        ranger (courantes.stable, std::abs (f - precedentes.frequence[(std::size_t) q]) < ecartStable ? 1.0f : 0.0f);
+
+        // Sous le premier pic, au-delà de sa largeur du côté haut, il n'y a pas de partiel : des
+        // lobes et du continu, que la couleur de la destination (blanchis par une enveloppe qui y
+        // plonge) relevait en sous-harmoniques. Ils suivent la région sans être relevés.
+        const auto relevable = j == 0 && nbPics > 1 ? std::max (bas, q - (haut - q)) : bas;
+        const auto cible = q + l;
+        if (cible < 0 || cible > demi)
+            continue;
+
+        auto& region = liste[(std::size_t) nbRegions++];
+        region.pic = q;
+        region.bas = std::max (bas, -l);
+        region.haut = std::min (haut, demi - l);
         if (beta < 1.0f)
         {
             // Les régions rétrécies restent séparées une fois rapprochées.
             bas = q - (int) std::floor ((float) (q - bas) * beta);
             haut = q + (int) std::floor ((float) (haut - q) * beta);
         }
-
-        const auto l = decalagesPics[(std::size_t) j];
-        const auto cible = q + l;
-        if (cible < 0 || cible > demi)
-            continue;
-
-        auto& region = liste[(std::size_t) nbRegions++];
         region.debut = std::max (bas, -l);
         region.fin = std::min (haut, demi - l);
         region.decalage = l;
+        region.debutRelevable = std::max (region.debut, relevable);
         region.sinus = sinusPics[(std::size_t) j];
         region.cosinus = cosinusPics[(std::size_t) j];
-
-        const auto theta = rotationsPics[(std::size_t) j];
-        for (int k = region.debut; k <= region.fin; ++k)
-            rotationCourante[(std::size_t) (k + l)] = theta;
     }
-    // La rotation de cette trame devient la référence de la suivante.
-    std::swap (rotationPrecedente, rotationCourante);
+    // Cette trame devient la référence de la suivante ; les cases sans pic n'ont ni phase ni
+    // fréquence.
+    std::swap (precedentes, courantes);
+    for (auto* tableau : { &courantes.rotation, &courantes.decalage, &courantes.frequence, &courantes.stable })
+        std::fill (tableau->begin(), tableau->end(), 0.0f);
+    if (tramesTenues > 0)
+    {
+        --tramesTenues;
+        ++tramesPassees;
+    }
+}
+
+void Regions::avancesParCase (float* avances) const noexcept
+{
+    std::fill (avances, avances + demi + 1, 0.0f);
+    for (int j = 0; j < nbPics; ++j)
+        std::fill (avances + basDuPic (j), avances + hautDuPic (j) + 1, frequencesPics[(std::size_t) j] * pasPhase);
 }

@@ -2,6 +2,7 @@
 
 #include "CanalSpectral.h"
 
+#include <limits>
 #include <vector>
 
 // Le verrouillage sur les pics : chaque pic de la magnitude emporte sa région d'un nombre entier
@@ -13,10 +14,15 @@ class Regions
 {
 public:
     // Les cases debut..fin partent de decalage cases, tournées de θ (son sinus et son cosinus).
+    // Sous debutRelevable, la couleur ne les relève pas (gain au plus 1). pic : la case du pic ;
+    // bas..haut : les cases de l'analyse qui lui reviennent avant tout rétrécissement.
     struct Region
     {
-        int debut = 0, fin = -1, decalage = 0;
+        int debut = 0, fin = -1, decalage = 0, debutRelevable = 0, pic = 0, bas = 0, haut = -1;
         float sinus = 0.0f, cosinus = 1.0f;
+
+        // Le plus grand gain de couleur que la case source k peut recevoir.
+        float plafond (int k) const noexcept { return k < debutRelevable ? 1.0f : std::numeric_limits<float>::max(); }
     };
 
     void preparer (int tailleTrame);   // alloue
@@ -26,23 +32,46 @@ public:
 
     // Les pics de la magnitude (maximum : sa plus grande case), leurs régions, le décalage et la
     // rotation de chacune, au rapport de hauteur beta. Les régions sans destination sont sautées.
-    void decider (const float* magnitude, float maximum, const CanalSpectral* const canaux[], int nombre, float beta) noexcept;
+    // attaque : une attaque vient d'entrer dans la fenêtre (voir tenir).
+    void decider (const float* magnitude, float maximum, const CanalSpectral* const canaux[], int nombre, float beta,
+                  bool attaque) noexcept;
+
+    // L'avance de phase par trame de chaque case de l'analyse, celle du pic de sa région (Δ f),
+    // pour les N/2 + 1 cases de avances : ce qui tenait à cette trame se prédit ainsi.
+    void avancesParCase (float* avances) const noexcept;
 
     const Region* begin() const noexcept { return liste.data(); }
     const Region* end() const noexcept   { return liste.data() + nbRegions; }
 
 private:
+    void tenir() noexcept;
     int trouverPics (const float* magnitude, float maximum) noexcept;
-    void preparerPics (const CanalSpectral* const canaux[], int nombre, int j, int nbPics, float beta) noexcept;
+    void preparerPics (const CanalSpectral* const canaux[], int nombre, int j, float beta) noexcept;
+
+    // Les cases de l'analyse qui reviennent au pic j, avant tout rétrécissement.
+    int basDuPic (int j) const noexcept  { return j == 0 ? 0 : (pics[(std::size_t) j - 1] + pics[(std::size_t) j]) / 2 + 1; }
+    int hautDuPic (int j) const noexcept { return j == nbPics - 1 ? demi : (pics[(std::size_t) j] + pics[(std::size_t) j + 1]) / 2; }
 
     int demi = 0;
     float pasPhase = 0.0f;   // Δ = 2π saut / N
     std::vector<int> pics;   // jusqu'à N/2 + 1
-    // Par pic, par groupes de quatre : le décalage entier de sa région, sa rotation θ, sin θ et cos θ.
+    int nbPics = 0;
+    // Par pic, par groupes de quatre : le décalage entier de sa région, sa phase au centre ρ,
+    // sin θ et cos θ (θ = ρ − π l), sa fréquence vraie (cases).
     std::vector<int> decalagesPics;
-    std::vector<float> rotationsPics, sinusPics, cosinusPics;
-    // La rotation accumulée de chaque case, à la trame précédente et à celle-ci.
-    std::vector<float> rotationPrecedente, rotationCourante;
+    std::vector<float> rotationsPics, sinusPics, cosinusPics, frequencesPics;
+    // Rangés aux cases de l'analyse que chaque région couvre, à la trame précédente et à celle-ci :
+    // sa phase au centre ρ, son décalage entier, la fréquence vraie de son pic, et s'il est stable
+    // (1 : à moins d'un dixième de case de la trame d'avant, 0 sinon).
+    struct Cases
+    {
+        std::vector<float> rotation, decalage, frequence, stable;
+    };
+    Cases precedentes, courantes;
+    // Les partiels tenus pendant une attaque (fréquence, ρ et décalage d'avant elle ; fréquence
+    // négative : pas de partiel stable), les trames qui restent et celles déjà passées.
+    Cases tenues;
+    int tramesTenues = 0, tramesPassees = 0;
     std::vector<Region> liste;
     int nbRegions = 0;
 };

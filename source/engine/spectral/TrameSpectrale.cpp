@@ -4,13 +4,16 @@
 #include "engine/maths/Vecteurs.h"
 
 #include <algorithm>
+#include <limits>
 
 void TrameSpectrale::preparer (int ordre, double sampleRate, Transformee::Fabrique fabrique)
 {
     fft.preparer (ordre, fabrique);
+    detecteur.preparer (taille(), sampleRate);
     estimateur.preparer (ordre, sampleRate, fabrique);
     commune.preparer (taille());
     decisions.preparer (taille());
+    remise.preparer (taille(), sampleRate);
     image.preparer (taille());
 }
 
@@ -21,31 +24,37 @@ void TrameSpectrale::traiter (CanalSpectral* const canaux[], Disposition disposi
     const auto lies = disposition == Disposition::lies;
     const auto nombre = lies ? 2 : 1;
 
-    // Analyse : chaque canal, puis ce qu'ils ont en commun.
+    // Analyse : chaque canal, ce qu'ils ont en commun, une attaque entrée dans le dernier saut.
     for (int c = 0; c < nombre; ++c)
         canaux[c]->recevoir (fft.analyser (canaux[c]->anneauEntree, p));
     const auto* magnitude = lies ? commune.analyser (*canaux[0], *canaux[1]) : canaux[0]->magnitude.data();
     auto maximum = 0.0f;
     const auto energie = vecteurs::energie (magnitude, nullptr, cases, &maximum);
+    const auto attaque = suivre ? detecteur.examiner (canaux, nombre, p) : -1;
 
-    // Décisions, une fois pour tous les canaux.
+    // Décisions, une fois pour tous les canaux ; autour d'une attaque, la remise en phase.
     estimateur.estimer (magnitude, decisions.enveloppe.data(), 0.0f);
     decisions.couleur.colorer (decisions.enveloppe.data(), reglages.phi);
-    decisions.regions.decider (magnitude, maximum, canaux, nombre, reglages.beta);
+    decisions.regions.decider (magnitude, maximum, canaux, nombre, reglages.beta, attaque >= 0);
+    const auto remettre = suivre && remise.suivre (attaque, canaux, nombre, decisions.regions);
+    if (remettre)
+        remise.colorerAttaque (estimateur, canaux, nombre, reglages.phi);
 
     // L'image de la paire, puis chaque canal à travers les décisions.
     if (lies)
-    {
         decisions.couleur.placerLectures (reglages.phi);
-        image.corriger (*canaux[0], *canaux[1], commune, decisions);
+    if (remettre)
+        remise.deplacer (canaux, nombre, decisions, lies ? &commune : nullptr, reglages.beta);
+    else
+    {
+        if (lies)
+            image.corriger (*canaux[0], *canaux[1], commune, decisions);
+        for (int c = 0; c < nombre; ++c)
+            deplacer (lies ? image.reel (c) : canaux[c]->reel.data(), lies ? image.imaginaire (c) : canaux[c]->imaginaire.data(), *canaux[c]);
     }
     auto energieDeplacee = 0.0;
     for (int c = 0; c < nombre; ++c)
-    {
-        auto& canal = *canaux[c];
-        deplacer (lies ? image.reel (c) : canal.reel.data(), lies ? image.imaginaire (c) : canal.imaginaire.data(), canal);
-        energieDeplacee += vecteurs::energie (canal.sortieReelle.data(), canal.sortieImaginaire.data(), cases);
-    }
+        energieDeplacee += vecteurs::energie (canaux[c]->sortieReelle.data(), canaux[c]->sortieImaginaire.data(), cases);
     // Un seul gain pour tous les canaux : l'équilibre entre eux reste celui de l'entrée.
     decisions.egaliser (energie, energieDeplacee);
 
@@ -65,7 +74,8 @@ void TrameSpectrale::traiter (CanalSpectral* const canaux[], Disposition disposi
 }
 
 // Magnitude blanchie puis recolorée, phase d'analyse tournée de θ : le produit complexe du spectre
-// d'analyse par exp (iθ), mis à l'échelle de l'enveloppe lue à la destination.
+// d'analyse par exp (iθ), mis à l'échelle de l'enveloppe lue à la destination, au plus au plafond
+// de la région.
 void TrameSpectrale::deplacer (const float* reel, const float* imaginaire, CanalSpectral& canal) noexcept
 {
     const auto* blanchiment = decisions.couleur.blanchiments();
@@ -78,14 +88,20 @@ void TrameSpectrale::deplacer (const float* reel, const float* imaginaire, Canal
     for (const auto& region : decisions.regions)
     {
         const auto s = region.sinus, c = region.cosinus;
-        for (int k = region.debut; k <= region.fin; ++k)
+        const auto l = region.decalage;
+        const auto deplacerCases = [&] (int debut, int fin, float plafond)
         {
-            const auto e = k + region.decalage;
-            const auto gain = blanchiment[k] * couleur[e];
-            const auto re = reel[k], im = imaginaire[k];
-            sortieReelle[e] += gain * (re * c - im * s);
-            sortieImaginaire[e] += gain * (re * s + im * c);
-        }
+            for (int k = debut; k <= fin; ++k)
+            {
+                const auto e = k + l;
+                const auto gain = std::min (plafond, blanchiment[k] * couleur[e]);
+                const auto re = reel[k], im = imaginaire[k];
+                sortieReelle[e] += gain * (re * c - im * s);
+                sortieImaginaire[e] += gain * (re * s + im * c);
+            }
+        };
+        deplacerCases (region.debut, region.debutRelevable - 1, 1.0f);
+        deplacerCases (region.debutRelevable, region.fin, std::numeric_limits<float>::max());
     }
 }
 

@@ -4,8 +4,10 @@
 #include "AnalyseSynthese.h"
 #include "CanalSpectral.h"
 #include "DecisionsSpectrales.h"
+#include "DetecteurAttaques.h"
 #include "EstimateurEnveloppe.h"
 #include "ImageStereo.h"
+#include "RemiseEnPhase.h"
 #include "Robot.h"
 
 // Les canaux d'une trame : un seul ; deux identiques au bit près (une voix mono sur une piste
@@ -36,8 +38,19 @@ public:
     float gainAdditionRecouvrement() const noexcept { return fft.gainAdditionRecouvrement(); }
     bool parFftw() const noexcept { return fft.parFftw(); }
 
-    // Les rotations des trames précédentes oubliées : à la reprise du chemin spectral.
-    void oublierTrames() noexcept { decisions.oublier(); }
+    // Les rotations des trames précédentes et l'attaque en cours oubliées : à la reprise du chemin
+    // spectral.
+    void oublierTrames() noexcept
+    {
+        decisions.oublier();
+        detecteur.oublier();
+        remise.oublier();
+    }
+
+    // Les attaques suivies depuis la préparation ; les tests comparent aussi avec une trame qui ne
+    // les suit pas.
+    int attaquesSuivies() const noexcept { return remise.attaquesSuivies(); }
+    void suivreLesAttaques (bool oui) noexcept { suivre = oui; }
 
     // Analyse l'anneau d'entrée de chaque canal depuis la position p et ajoute la trame à son
     // anneau de sortie. Les jumeaux : le second reçoit l'état du premier.
@@ -49,8 +62,11 @@ private:
     void synthetiser (CanalSpectral& canal, int p, double energie, const ReglagesTrame& reglages, const Robot& robot) noexcept;
 
     AnalyseSynthese fft;
+    DetecteurAttaques detecteur;
     EstimateurEnveloppe estimateur;
     AnalyseCommune commune;
     DecisionsSpectrales decisions;
+    RemiseEnPhase remise;
     ImageStereo image;
+    bool suivre = true;
 };
