@@ -32,5 +32,38 @@ public:
     const float* imaginaire (int canal) const noexcept { return imaginaires[(std::size_t) canal].data(); }
 
 private:
+    static constexpr float coteAdmis = 4.0f;
+    static constexpr float gainFiable = 100.0f;
+
     std::array<std::vector<float>, 2> reels, imaginaires;   // N/2 + 1 chacun
 };
+
+// Une case qui ne peut garder son image prend celle de sa destination : son côté devient
+// milieu × (côté / milieu) lu à la destination. G − Δ et D + Δ, Δ = ancien côté − nouveau, gardent
+// le milieu. Le côté / milieu en i au-delà de quatre fois celui de la case lue se compare en
+// énergies et sans division ; une case lue sans milieu n'a pas d'image à donner. En ligne : elle sert
+// à chaque case des régions d'une paire.
+inline void ImageStereo::corrigerCase (const CanalSpectral& g, const CanalSpectral& d, const AnalyseCommune& commune,
+                                       const Couleur& couleur, std::size_t i, std::size_t e, float gain,
+                                       float& gRe, float& gIm, float& dRe, float& dIm) noexcept
+{
+    const auto* cote = commune.energieCote.data();
+    const auto* milieu = commune.energieMilieu.data();
+    const auto lue = (std::size_t) couleur.casesLues()[e];
+    const auto tropLarge = cote[i] * milieu[lue] > coteAdmis * coteAdmis * cote[lue] * milieu[i];
+    if (milieu[lue] > 0.0f && (tropLarge || gain > gainFiable))
+    {
+        const auto mRe = 0.5f * (gRe + dRe), mIm = 0.5f * (gIm + dIm);
+        const auto lRe = 0.5f * (g.reel[lue] + d.reel[lue]), lIm = 0.5f * (g.imaginaire[lue] + d.imaginaire[lue]);
+        const auto cRe = commune.coteReel[lue], cIm = commune.coteImaginaire[lue];
+        const auto imageRe = (cRe * lRe + cIm * lIm) / milieu[lue];
+        const auto imageIm = (cIm * lRe - cRe * lIm) / milieu[lue];
+        const auto deltaRe = commune.coteReel[i] - (mRe * imageRe - mIm * imageIm);
+        const auto deltaIm = commune.coteImaginaire[i] - (mRe * imageIm + mIm * imageRe);
+        gRe -= deltaRe;
+        gIm -= deltaIm;
+        dRe += deltaRe;
+        dIm += deltaIm;
+    }
+}
+

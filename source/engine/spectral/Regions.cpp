@@ -37,8 +37,11 @@ void Regions::preparer (int tailleTrame)
     for (auto* tableau : { &rotationsPics, &sinusPics, &cosinusPics, &frequencesPics })
         tableau->assign (cases + 3, 0.0f);
     for (auto* etat : { &precedentes, &courantes, &tenues })
+    {
+        etat->picDeCase.assign (cases, -1);
         for (auto* tableau : { &etat->rotation, &etat->decalage, &etat->frequence, &etat->stable })
             tableau->assign (cases, 0.0f);
+    }
     liste.assign (cases, Region {});
     nbPics = 0;
     nbRegions = 0;
@@ -49,8 +52,7 @@ void Regions::preparer (int tailleTrame)
 void Regions::oublier() noexcept
 {
     for (auto* etat : { &precedentes, &courantes, &tenues })
-        for (auto* tableau : { &etat->rotation, &etat->decalage, &etat->frequence, &etat->stable })
-            std::fill (tableau->begin(), tableau->end(), 0.0f);
+        std::fill (etat->picDeCase.begin(), etat->picDeCase.end(), -1);
     std::fill (pics.begin(), pics.end(), 0);
     nbPics = 0;
     tramesTenues = 0;
@@ -69,12 +71,10 @@ void Regions::tenir() noexcept
     if (tramesTenues == 0)
     {
         tramesPassees = 0;
-        for (std::size_t k = 0; k < tenues.frequence.size(); ++k)
-        {
-            tenues.frequence[k] = precedentes.stable[k] > 0.0f ? precedentes.frequence[k] : -1.0f;
-            tenues.rotation[k] = precedentes.rotation[k];
-            tenues.decalage[k] = precedentes.decalage[k];
-        }
+        tenues = precedentes;
+        for (std::size_t j = 0; j < tenues.frequence.size(); ++j)
+            if (tenues.stable[j] <= 0.0f)
+                tenues.frequence[j] = -1.0f;
     }
     tramesTenues = tramesAttaque;
 }
@@ -162,15 +162,16 @@ void Regions::preparerPics (const CanalSpectral* const canaux[], int nombre, int
     for (int v = 0; v < 4; ++v)
     {
         const auto i = (std::size_t) k[v];
-        rotation[v] = precedentes.rotation[i];
-        precedent[v] = precedentes.decalage[i];
-        const auto tenue = tenues.frequence[i];
+        rotation[v] = precedentes.lire (precedentes.rotation, i);
+        precedent[v] = precedentes.lire (precedentes.decalage, i);
+        const auto jTenu = tenues.picDeCase[i];
+        const auto tenue = jTenu < 0 ? -1.0f : tenues.frequence[(std::size_t) jTenu];
         if (tramesTenues > 0 && tenue > 0.0f && std::abs (tenue - (float) k[v]) <= ecartRetrouve)
         {
-            const auto r = tenues.rotation[i] + (float) tramesPassees * (tenue * beta - tenue) * pasPhase;
+            const auto r = tenues.rotation[(std::size_t) jTenu] + (float) tramesPassees * (tenue * beta - tenue) * pasPhase;
             frequencesPics[(std::size_t) (j + v)] = tenue;
             rotation[v] = r - 2.0f * pi * std::floor ((r + pi) / (2.0f * pi));
-            precedent[v] = tenues.decalage[i];
+            precedent[v] = tenues.decalage[(std::size_t) jTenu];
         }
     }
     const auto frequence = _mm_loadu_ps (frequencesPics.data() + j);
@@ -211,14 +212,11 @@ void Regions::decider (const float* magnitude, float maximum, const CanalSpectra
         auto haut = hautDuPic (j);
         const auto l = decalagesPics[(std::size_t) j];
         const auto f = frequencesPics[(std::size_t) j];
-        const auto ranger = [&] (std::vector<float>& tableau, float valeur)
-        {
-            std::fill (tableau.begin() + bas, tableau.begin() + haut + 1, valeur);
-        };
-        ranger (courantes.rotation, rotationsPics[(std::size_t) j]);
-        ranger (courantes.decalage, (float) l);
-        ranger (courantes.frequence, f);
-        ranger (courantes.stable, std::abs (f - precedentes.frequence[(std::size_t) q]) < ecartStable ? 1.0f : 0.0f);
+        std::fill (courantes.picDeCase.begin() + bas, courantes.picDeCase.begin() + haut + 1, j);
+        courantes.rotation[(std::size_t) j] = rotationsPics[(std::size_t) j];
+        courantes.decalage[(std::size_t) j] = (float) l;
+        courantes.frequence[(std::size_t) j] = f;
+        courantes.stable[(std::size_t) j] = std::abs (f - precedentes.lire (precedentes.frequence, (std::size_t) q)) < ecartStable ? 1.0f : 0.0f;
 
         // Sous le premier pic, au-delà de sa largeur du côté haut, il n'y a pas de partiel : des
         // lobes et du continu, que la couleur de la destination (blanchis par une enveloppe qui y
@@ -247,9 +245,9 @@ void Regions::decider (const float* magnitude, float maximum, const CanalSpectra
     }
     // Cette trame devient la référence de la suivante ; les cases sans pic n'ont ni phase ni
     // fréquence.
+    if (nbPics == 0)
+        std::fill (courantes.picDeCase.begin(), courantes.picDeCase.end(), -1);
     std::swap (precedentes, courantes);
-    for (auto* tableau : { &courantes.rotation, &courantes.decalage, &courantes.frequence, &courantes.stable })
-        std::fill (tableau->begin(), tableau->end(), 0.0f);
     if (tramesTenues > 0)
     {
         --tramesTenues;

@@ -60,12 +60,19 @@ private:
     // sin θ et cos θ (θ = ρ − π l), sa fréquence vraie (cases).
     std::vector<int> decalagesPics;
     std::vector<float> rotationsPics, sinusPics, cosinusPics, frequencesPics;
-    // Rangés aux cases de l'analyse que chaque région couvre, à la trame précédente et à celle-ci :
-    // sa phase au centre ρ, son décalage entier, la fréquence vraie de son pic, et s'il est stable
-    // (1 : à moins d'un dixième de case de la trame d'avant, 0 sinon).
+    // Ce qu'une trame laisse à la suivante : par pic, sa phase au centre ρ, son décalage entier, sa
+    // fréquence vraie et s'il est stable (à moins d'un dixième de case de la trame d'avant) ; par
+    // case de l'analyse, le pic dont la région la couvre (−1 : aucun, sa valeur est 0).
     struct Cases
     {
+        std::vector<int> picDeCase;
         std::vector<float> rotation, decalage, frequence, stable;
+
+        float lire (const std::vector<float>& valeurs, std::size_t k) const noexcept
+        {
+            const auto j = picDeCase[k];
+            return j < 0 ? 0.0f : valeurs[(std::size_t) j];
+        }
     };
     Cases precedentes, courantes;
     // Les partiels tenus pendant une attaque (fréquence, ρ et décalage d'avant elle ; fréquence
