@@ -3,6 +3,7 @@
 #include "Voix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace micro
@@ -45,5 +46,31 @@ namespace micro
             compterDecrochage();
         horlogeSuivie = horloge;
         positionAttendue = position + duree;
+    }
+
+    void Traitement::noterTravail (std::uint64_t nanosecondes) noexcept
+    {
+        if (nanosecondes > travail.load (std::memory_order_relaxed))
+            travail.store (nanosecondes, std::memory_order_relaxed);
+        const auto tranche = std::min<std::uint64_t> (nanosecondes / trancheTravail, tranchesTravail.size() - 1);
+        tranchesTravail[tranche].fetch_add (1, std::memory_order_relaxed);
+    }
+
+    std::uint64_t Traitement::travailSous (double part) const noexcept
+    {
+        std::uint64_t total = 0;
+        for (const auto& t : tranchesTravail)
+            total += t.load (std::memory_order_relaxed);
+        if (total == 0)
+            return 0;
+        const auto voulus = (std::uint64_t) std::ceil (part * (double) total);
+        std::uint64_t vus = 0;
+        for (std::size_t k = 0; k + 1 < tranchesTravail.size(); ++k)
+        {
+            vus += tranchesTravail[k].load (std::memory_order_relaxed);
+            if (vus >= voulus)
+                return (k + 1) * trancheTravail;
+        }
+        return travailMax();
     }
 }

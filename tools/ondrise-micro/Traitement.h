@@ -2,6 +2,7 @@
 
 #include "shell/OndriseProcessor.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -41,13 +42,14 @@ namespace micro
         }
 
         // Le temps de processeur d'un cycle, pris par le fil lui-même (le temps que l'hôte d'une machine
-        // virtuelle lui vole n'y est pas) : le plus long est gardé.
-        void noterTravail (std::uint64_t nanosecondes) noexcept
-        {
-            if (nanosecondes > travail.load (std::memory_order_relaxed))
-                travail.store (nanosecondes, std::memory_order_relaxed);
-        }
+        // virtuelle lui vole n'y est pas), compté par tranches : le plus long seul dirait surtout les
+        // rares cycles que le noyau alourdit (une interruption, une page), qui changent d'un passage à
+        // l'autre sur les mêmes échantillons ; la part des cycles sous un temps dit notre travail.
+        void noterTravail (std::uint64_t nanosecondes) noexcept;
         std::uint64_t travailMax() const noexcept { return travail.load (std::memory_order_relaxed); }
+        // Le temps sous lequel restent au moins part des cycles notés (0,999 : tous sauf un sur mille),
+        // à une tranche près, par excès.
+        std::uint64_t travailSous (double part) const noexcept;
 
         int canaux() const noexcept { return nombreCanaux; }
         int blocMax() const noexcept { return tailleMax; }
@@ -63,6 +65,8 @@ namespace micro
         int nombreCanaux = 1, tailleMax = 0;
         std::atomic<int> quantum { 0 };
         std::atomic<std::uint64_t> cycles { 0 }, decrochages { 0 }, travail { 0 };
+        static constexpr std::uint64_t trancheTravail = 25'000;
+        std::array<std::atomic<std::uint32_t>, 400> tranchesTravail {};
         std::atomic<bool> remise { true }, repriseHorloge { true };
         std::uint32_t horlogeSuivie = 0;
         std::uint64_t positionAttendue = 0;

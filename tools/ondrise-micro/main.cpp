@@ -109,8 +109,9 @@ int main (int argc, char** argv)
         if (! options.sansMemoire)
             veille.retenir();
         journal (juce::String::fromUTF8 ("arrêt : ") + juce::String ((juce::int64) traitement.nombreCycles()) + " cycles, "
-                 + juce::String ((juce::int64) traitement.nombreDecrochages()) + juce::String::fromUTF8 (" décrochages, travail max ")
-                 + juce::String ((juce::int64) (traitement.travailMax() / 1000)) + juce::String::fromUTF8 (" µs de processeur par cycle"));
+                 + juce::String ((juce::int64) traitement.nombreDecrochages()) + juce::String::fromUTF8 (" décrochages, processeur par cycle : 99,9 % sous ")
+                 + juce::String ((juce::int64) (traitement.travailSous (0.999) / 1000)) + juce::String::fromUTF8 (" µs, max ")
+                 + juce::String ((juce::int64) (traitement.travailMax() / 1000)) + juce::String::fromUTF8 (" µs"));
         return 0;
     }
     catch (const reglages::Erreur& e)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 // Le cycle du micro virtuel, tel que le fil temps réel de PipeWire l'appelle : ni allocation ni
@@ -111,5 +112,33 @@ TEST (TraitementMicro, DecrochagesLusSurLaPositionDeLHorloge)
             traitement.suivreHorloge (cycle.horloge, cycle.position, cycle.duree);
         }
         EXPECT_EQ (traitement.nombreDecrochages(), c.attendus) << c.nom;
+    }
+}
+
+// Le travail par cycle : un cycle sur mille que le noyau alourdit ne fait pas le centile, deux le font ;
+// au-delà des tranches, le plus long.
+TEST (TraitementMicro, TravailParCycleEnCentiles)
+{
+    struct Cas
+    {
+        const char* nom;
+        std::vector<std::pair<int, std::uint64_t>> cycles; // combien, nanosecondes
+        std::uint64_t sous999, max;
+    };
+    const Cas cas[] = {
+        { "aucun cycle", {}, 0, 0 },
+        { "un cycle lourd sur mille", { { 999, 60'000 }, { 1, 3'000'000 } }, 75'000, 3'000'000 },
+        { "deux sur mille", { { 998, 60'000 }, { 2, 3'000'000 } }, 3'025'000, 3'000'000 },
+        { "au-delà des tranches", { { 10, 60'000 }, { 990, 12'000'000 } }, 12'000'000, 12'000'000 },
+    };
+    for (const auto& c : cas)
+    {
+        OndriseProcessor processeur;
+        micro::Traitement traitement (processeur);
+        for (const auto& [nombre, duree] : c.cycles)
+            for (int i = 0; i < nombre; ++i)
+                traitement.noterTravail (duree);
+        EXPECT_EQ (traitement.travailSous (0.999), c.sous999) << c.nom;
+        EXPECT_EQ (traitement.travailMax(), c.max) << c.nom;
     }
 }
