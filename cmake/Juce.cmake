@@ -44,7 +44,9 @@ target_compile_definitions(ondrise_juce_signal PUBLIC
     JUCE_PLUGINHOST_VST3=1
     JUCE_MODAL_LOOPS_PERMITTED=1
     DONT_SET_USING_JUCE_NAMESPACE=1)
-target_link_libraries(ondrise_juce_signal PUBLIC juce::juce_recommended_config_flags PkgConfig::ONDRISE_SYS)
+# Pas juce_recommended_config_flags : son -O3, propagé après les options de chaque cible, reprenait le
+# -O1 du code des tests et du code instrumenté, et la construction Release a déjà le sien.
+target_link_libraries(ondrise_juce_signal PUBLIC PkgConfig::ONDRISE_SYS)
 
 add_library(ondrise_juce_evenements STATIC)
 ondrise_compiler_modules(ondrise_juce_evenements ${ONDRISE_MODULES_EVENEMENTS})
