@@ -9,6 +9,10 @@ cd "$racine"
 source scripts/chrono.sh
 
 etape "paquets Debian" bash scripts/installer.sh
+# Les bibliothèques de mingw (FFTW surtout : sa configuration tient un seul cœur) se construisent
+# pendant la partie Linux, moins prioritaires ; ses tests attendent plus qu'ils ne calculent.
+trap arreter_fonds EXIT
+en_fond "bibliothèques Windows" bash scripts/bibliotheques-windows.sh
 # Nos avertissements sont des erreurs.
 export ONDRISE_WERROR=ON
 etape "construction Release" bash scripts/construire.sh
@@ -44,6 +48,7 @@ TSAN_OPTIONS=halt_on_error=1 etape "tests TSan" lancer_ctest build-tsan -L "netw
 etape "paquet Debian" bash scripts/paquets.sh deb
 etape "paquet Debian essayé" bash scripts/tests-paquets.sh deb
 
+attendre_fond "bibliothèques Windows"
 etape "construction Windows" bash scripts/construire-windows.sh
 etape "tests Windows" bash scripts/tests-windows.sh
 
