@@ -21,15 +21,19 @@ etape() {
     echo "== $nom : $(awk -v r="$reel" 'BEGIN { printf "%d min %02d s", r / 60, r % 60 }')" >&2
 }
 
-# Petit-enfant de ce script, dans son propre groupe : ce script ne la récolte pas, si bien que son
-# temps de processeur ne s'ajoute pas à l'étape pendant laquelle elle finit ; elle le mesure elle-même.
+# Petit-enfant de ce script, dans son propre groupe (pour l'arrêter d'un coup) : ce script ne la
+# récolte pas, si bien que son temps de processeur ne s'ajoute pas à l'étape pendant laquelle elle
+# finit ; elle le mesure elle-même. Pas de setsid : une autre session est un autre groupe du
+# planificateur (autogroup), à parts égales avec tout le reste, et nice n'y ferait plus rien.
 en_fond() {
     local nom="$1"; shift
     local dossier
     dossier=$(mktemp -d)
     _fonds[$nom]="$dossier"
-    ( setsid bash -c 'TIMEFORMAT="%R %U %S"; { time "$@" > "$0/journal" 2>&1 ; } 2> "$0/mesure"; echo $? > "$0/code"' \
-          "$dossier" "$@" < /dev/null & echo $! > "$dossier/pid" )
+    ( set -m
+      bash -c 'TIMEFORMAT="%R %U %S"; { time "$@" > "$0/journal" 2>&1 ; } 2> "$0/mesure"; echo $? > "$0/code"' \
+          "$dossier" "$@" < /dev/null &
+      echo $! > "$dossier/pid" )
     echo "== $nom : en fond" >&2
 }
 
