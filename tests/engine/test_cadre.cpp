@@ -61,13 +61,22 @@ TEST_P (Identite, SortieEgaleEntreeRetardee)
 
 INSTANTIATE_TEST_SUITE_P (Cadre, Identite, ::testing::Values (CasIdentite { 44100.0, 1, 2048 },
                                                                CasIdentite { 44100.0, 2, 2048 },
+                                                               CasIdentite { 48000.0, 2, 2048 },
+                                                               CasIdentite { 88200.0, 2, 4096 },
                                                                CasIdentite { 96000.0, 1, 4096 },
-                                                               CasIdentite { 96000.0, 2, 4096 }));
+                                                               CasIdentite { 96000.0, 2, 4096 },
+                                                               CasIdentite { 176400.0, 2, 8192 },
+                                                               CasIdentite { 192000.0, 1, 8192 },
+                                                               CasIdentite { 192000.0, 2, 8192 },
+                                                               CasIdentite { 384000.0, 2, 16384 }));
 
 TEST (Cadre, TailleDeTrameSelonLaFrequence)
 {
-    const std::pair<double, int> cas[] = { { 44100.0, 2048 }, { 48000.0, 2048 }, { 70000.0, 2048 },
-                                           { 70001.0, 4096 }, { 96000.0, 4096 }, { 0.0, 2048 }, { -5.0, 2048 } };
+    const std::pair<double, int> cas[] = { { 8000.0, 2048 }, { 44100.0, 2048 }, { 48000.0, 2048 }, { 70000.0, 2048 },
+                                           { 70001.0, 4096 }, { 96000.0, 4096 }, { 140000.0, 4096 },
+                                           { 140001.0, 8192 }, { 176400.0, 8192 }, { 192000.0, 8192 },
+                                           { 280000.0, 8192 }, { 280001.0, 16384 }, { 384000.0, 16384 },
+                                           { 1.0e6, 16384 }, { 0.0, 2048 }, { -5.0, 2048 } };
     for (const auto& [frequence, latence] : cas)
     {
         MoteurVoix moteur;

@@ -69,7 +69,8 @@ TEST (Processeur, LatenceAnnonceeSeulementQuandElleChange)
 
     const std::tuple<double, int, int> cas[] = {
         { 44100.0, 2048, 1 }, { 48000.0, 2048, 1 }, { 70000.0, 2048, 1 },
-        { 70001.0, 4096, 2 }, { 96000.0, 4096, 2 }, { 44100.0, 2048, 3 },
+        { 70001.0, 4096, 2 }, { 96000.0, 4096, 2 }, { 176400.0, 8192, 3 }, { 192000.0, 8192, 3 },
+        { 384000.0, 16384, 4 }, { 88200.0, 4096, 5 }, { 44100.0, 2048, 6 },
     };
     for (const auto& [frequence, latence, annonces] : cas)
     {

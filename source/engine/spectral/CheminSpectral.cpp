@@ -6,7 +6,18 @@
 
 namespace
 {
-    constexpr double frequenceGrandeTrame = 70000.0;
+    // 2048 jusqu'à 70 kHz, puis le double à chaque doublement de la fréquence, si bien que la
+    // trame dure de 29 à 58 ms à toute fréquence au-dessus de 35 kHz : à 192 kHz, 4096 points
+    // faisaient des cases de 47 Hz où les harmoniques d'une voix grave se confondaient. 16384
+    // suffit jusqu'à 560 kHz, au-delà de ce que le processeur accepte.
+    int ordreTrame (double sampleRate) noexcept
+    {
+        auto ordre = 11;
+        for (auto plafond = 70000.0; sampleRate > plafond && ordre < 14; plafond *= 2.0)
+            ++ordre;
+        return ordre;
+    }
+
     constexpr float seuilNote = 0.001f;
 
     // Sous ce fondu (−120 dB), le chemin spectral n'est plus entendu : il se met au repos.
@@ -23,7 +34,7 @@ void CheminSpectral::preparer (double sr, int numChannels)
     sampleRate = sr;
     const auto nb = (std::size_t) std::clamp (numChannels, 1, canauxMax);
 
-    trame.preparer (sampleRate > frequenceGrandeTrame ? 12 : 11, sampleRate);
+    trame.preparer (ordreTrame (sampleRate), sampleRate);
     const auto tailleTrame = trame.taille();
     saut = trame.saut();
     robot.preparer (tailleTrame, sampleRate);
