@@ -18,8 +18,8 @@ règlent sa voix en direct. Il se souvient de ses derniers réglages d'un lancem
 ($XDG_CONFIG_HOME/ondrise/micro.etat, ou ~/.config/ondrise/micro.etat, écrit sans jamais laisser
 un fichier à moitié écrit).
 
-Au départ, il écrit sa latence de bout en bout : les 2048 échantillons du traitement plus le
-quantum de PipeWire. Micro débranché ou PipeWire relancé : une ligne au journal, et le son
+Au départ, il écrit sa latence de bout en bout : le retard du traitement (2048 échantillons à
+48 kHz, 4096 à 96 kHz, 8192 à 192 kHz) plus le quantum de PipeWire. Micro débranché ou PipeWire relancé : une ligne au journal, et le son
 reprend quand le micro revient. Un cycle de PipeWire passé sans que la source soit prête (la
 position de l'horloge du graphe saute) : « décrochages : N depuis le départ », une ligne par
 seconde au plus. Ctrl-C ou SIGTERM l'arrêtent.
