@@ -1,0 +1,106 @@
+#include "Attaques.h"
+#include "Hauteur.h"
+#include "engine/MoteurVoix.h"
+#include "engine/maths/Pi.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+// Une voix transposée tombe sur sa note à toutes les fréquences d'échantillonnage courantes.
+namespace
+{
+    struct Cas
+    {
+        double fs, f0;
+        float pitch;
+    };
+
+    std::string nom (const ::testing::TestParamInfo<Cas>& info)
+    {
+        const auto& c = info.param;
+        return std::to_string ((int) c.fs) + "Hz_f0_" + std::to_string ((int) c.f0) + "_pitch_"
+             + (c.pitch < 0.0f ? "moins" : "plus") + std::to_string ((int) std::abs (c.pitch));
+    }
+
+    std::vector<Cas> table (std::initializer_list<double> frequences, std::initializer_list<double> f0s)
+    {
+        std::vector<Cas> cas;
+        for (const auto fs : frequences)
+            for (const auto f0 : f0s)
+                for (const auto pitch : { -7.0f, -5.0f, 5.0f, 7.0f, 12.0f })
+                    cas.push_back ({ fs, f0, pitch });
+        return cas;
+    }
+
+    // La voyelle « a » des mesures, sans vibrato : la même somme de partiels jusqu'à Nyquist, mais
+    // périodique, si bien qu'un nombre entier de périodes tombant sur un nombre entier
+    // d'échantillons (au plus fs / 20) se calcule une fois et se répète, au lieu de chaque
+    // partiel sur toute la durée (mille partiels à 192 kHz).
+    std::vector<float> voyelle (double f0, double fs, int n)
+    {
+        auto periodes = 1;
+        while (std::abs (periodes * fs / f0 - std::round (periodes * fs / f0)) > 1e-6)
+            ++periodes;
+        const auto longueur = (int) std::lround (periodes * fs / f0);
+        std::vector<double> motif ((size_t) longueur, 0.0);
+        for (int p = 1; p * f0 < 0.5 * fs; ++p)
+        {
+            const auto a = attaques::enveloppeA (p * f0);
+            for (int i = 0; i < longueur; ++i)
+                motif[(size_t) i] += a * std::sin (2.0 * constantes::pi * std::fmod ((double) p * periodes * i / longueur, 1.0) + 0.7 * p * p);
+        }
+        auto crete = 0.0;
+        for (const auto v : motif)
+            crete = std::max (crete, std::abs (v));
+        std::vector<float> x ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            x[(size_t) i] = (float) (0.5 * motif[(size_t) (i % longueur)] / crete);
+        return x;
+    }
+
+    // La hauteur de la voix rendue, lue sur 0,3 s une fois le réglage établi : la latence passée,
+    // le pitch lissé (20 ms) est à e^−12 de sa cible au bout de 0,25 s, et le fondu vers le chemin
+    // spectral (30 ms, ouvert après neuf trames) à e^−6.
+    double hauteurRendue (const Cas& c)
+    {
+        MoteurVoix moteur;
+        moteur.preparer (c.fs, 1);
+        const auto etabli = moteur.latence() + (int) (0.25 * c.fs);
+        const auto n = etabli + (int) (0.3 * c.fs);
+        auto x = voyelle (c.f0, c.fs, n);
+
+        Reglages r;
+        r.pitch = c.pitch;
+        for (int debut = 0; debut < n; debut += 512)
+        {
+            float* canaux[] = { x.data() + debut };
+            moteur.traiter (canaux, 1, std::min (512, n - debut), r, {});
+        }
+        hauteur::Reglage lecture;
+        lecture.sautMs = 20.0;
+        return hauteur::f0 ({ x.begin() + etabli, x.end() }, c.fs, lecture);
+    }
+
+    class Frequences : public ::testing::TestWithParam<Cas> {};
+}
+
+// À 176,4 et 192 kHz, une trame de 4096 points avait des cases de 43 à 47 Hz : les harmoniques
+// d'une voix d'homme (80 à 140 Hz) ne s'y séparaient plus, et la voix sortait à des centaines de
+// cents de sa note. 25 cents : la note juste à un quart de demi-ton ; le suivi lit une voyelle
+// tenue à mieux que le cent.
+TEST_P (Frequences, LaVoixTombeSurSaNote)
+{
+    const auto c = GetParam();
+    const auto attendu = c.f0 * std::exp2 (c.pitch / 12.0);
+    const auto lu = hauteurRendue (c);
+    ASSERT_GT (lu, 0.0) << "aucune trame voisée";
+    EXPECT_NEAR (1200.0 * std::log2 (lu / attendu), 0.0, 25.0) << "lu " << lu << " Hz, attendu " << attendu << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P (Voix, Frequences,
+                          ::testing::ValuesIn (table ({ 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 },
+                                                      { 80.0, 100.0, 120.0, 140.0, 160.0, 200.0 })),
+                          nom);
