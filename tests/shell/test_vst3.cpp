@@ -62,6 +62,40 @@ TEST (HoteVst3, ParametresLatenceEtRetardExact)
     }
 }
 
+// À chaque fréquence, l'hôte apprend la latence de la trame (qui garde sa durée : 2048 à 44,1 kHz,
+// 8192 à 192 kHz) et le module, au repos, rend l'entrée retardée d'exactement celle-là, bit pour bit.
+TEST (HoteVst3, RetardAnnonceExactATouteFrequence)
+{
+    auto instance = chargerVst3();
+    ASSERT_NE (instance, nullptr);
+    const std::pair<double, int> cas[] = { { 48000.0, 2048 }, { 176400.0, 8192 }, { 88200.0, 4096 },
+                                           { 192000.0, 8192 }, { 96000.0, 4096 }, { 44100.0, 2048 } };
+    for (const auto& [frequence, attendue] : cas)
+    {
+        instance->releaseResources();
+        instance->prepareToPlay (frequence, 512);
+        EXPECT_TRUE (attendreLHote ([&, attendue = attendue] { return instance->getLatencySamples() == attendue; })) << frequence;
+        const auto latence = instance->getLatencySamples();
+
+        const auto longueur = 512 * (2 * latence / 512 + 4);
+        const auto gauche = signaux::bruit (longueur, 11u), droite = signaux::bruit (longueur, 12u);
+        juce::AudioBuffer<float> buffer (2, longueur);
+        buffer.copyFrom (0, 0, gauche.data(), longueur);
+        buffer.copyFrom (1, 0, droite.data(), longueur);
+        juce::MidiBuffer midi;
+        for (int debut = 0; debut < longueur; debut += 512)
+        {
+            juce::AudioBuffer<float> bloc (buffer.getArrayOfWritePointers(), 2, debut, 512);
+            instance->processBlock (bloc, midi);
+        }
+        for (int i = 0; i < longueur; ++i)
+        {
+            ASSERT_EQ (buffer.getSample (0, i), i < latence ? 0.0f : gauche[(size_t) (i - latence)]) << frequence << " Hz, " << i;
+            ASSERT_EQ (buffer.getSample (1, i), i < latence ? 0.0f : droite[(size_t) (i - latence)]) << frequence << " Hz, " << i;
+        }
+    }
+}
+
 TEST (HoteVst3, EtatLuEtRelu)
 {
     auto instance = chargerVst3();
