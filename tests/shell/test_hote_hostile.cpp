@@ -26,7 +26,8 @@ namespace
     {
         if (! OndriseProcessor::frequencePriseEnCharge (sampleRate))
             return 0;
-        return sampleRate > 70000.0 ? 4096 : 2048;
+        // La trame garde sa durée : son nombre d'échantillons double avec la fréquence.
+        return sampleRate <= 70000.0 ? 2048 : sampleRate <= 140000.0 ? 4096 : sampleRate <= 280000.0 ? 8192 : 16384;
     }
 
     // Les tailles d'un validateur : 0, 1, 7, 4096, puis au hasard (0 compris).
