@@ -25,5 +25,5 @@ namespace
     }
 }
 
-BENCHMARK (preparation)->Arg (48000)->Arg (96000)
+BENCHMARK (preparation)->Arg (48000)->Arg (96000)->Arg (192000)
     ->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);

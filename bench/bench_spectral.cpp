@@ -1,7 +1,8 @@
 // Banc du chemin spectral : le moteur dans ses réglages spectraux face à Rubber Band en temps réel
 // (R2 et R3, formants préservés, +7 demi-tons), sur les mêmes 30 s de voix de synthèse en
 // stéréo à 48 kHz. Chiffres : secondes de calcul (processus) par seconde d'audio, et rapport à
-// Rubber Band R2 mesuré dans le même passage. Et la paire de transformées, JUCE contre FFTW.
+// Rubber Band R2 mesuré dans le même passage ; quelques cas aussi à 192 kHz, rapportés aux mêmes
+// réglages à 48 kHz du même passage. Et la paire de transformées, JUCE contre FFTW.
 // Les deux côtés tournent sans dénormaux, comme dans processBlock et dans un hôte : sinon, les
 // filtres qui s'éteignent dans les silences de la voix se chronomètrent à des coûts jamais payés.
 #include "engine/MoteurVoix.h"
@@ -14,7 +15,9 @@
 
 #include <cmath>
 #include <ctime>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -22,11 +25,13 @@ namespace
     constexpr double frequence = 48000.0;
     constexpr int secondes = 30;
     constexpr int longueur = secondes * (int) frequence;
+
+    int longueurA (double fs) { return secondes * (int) fs; }
     constexpr int bloc = 512;
 
     // Impulsions glottiques avec vibrato et intonation, trois formants, du souffle : assez proche
     // d'une voix pour que les pics, les régions et l'enveloppe travaillent comme sur une vraie.
-    std::vector<float> voix (double f0, unsigned graine)
+    std::vector<float> voix (double f0, unsigned graine, double fs)
     {
         std::mt19937 gen (graine);
         std::normal_distribution<double> souffle (0.0, 0.02);
@@ -35,17 +40,18 @@ namespace
         for (const auto& [f, largeur, gain] : { std::tuple { 700.0, 110.0, 1.0 }, std::tuple { 1220.0, 120.0, 0.5 },
                                                std::tuple { 2600.0, 160.0, 0.25 } })
         {
-            const auto r = std::exp (-M_PI * largeur / frequence);
-            formants.push_back ({ 2.0 * r * std::cos (2.0 * M_PI * f / frequence), -r * r, gain * (1.0 - r) });
+            const auto r = std::exp (-M_PI * largeur / fs);
+            formants.push_back ({ 2.0 * r * std::cos (2.0 * M_PI * f / fs), -r * r, gain * (1.0 - r) });
         }
 
-        std::vector<float> x ((size_t) longueur);
+        const auto n = longueurA (fs);
+        std::vector<float> x ((size_t) n);
         auto phase = 0.0;
-        for (int i = 0; i < longueur; ++i)
+        for (int i = 0; i < n; ++i)
         {
-            const auto t = i / frequence;
+            const auto t = i / fs;
             const auto f = f0 * (1.0 + 0.01 * std::sin (2.0 * M_PI * 5.0 * t)) * (1.0 + 0.15 * std::sin (2.0 * M_PI * 0.3 * t));
-            phase += f / frequence;
+            phase += f / fs;
             auto source = souffle (gen);
             if (phase >= 1.0)
             {
@@ -67,10 +73,20 @@ namespace
         return x;
     }
 
-    const std::vector<std::vector<float>>& entree()
+    const std::vector<std::vector<float>>& entree (double fs = frequence)
     {
-        static const std::vector<std::vector<float>> stereo { voix (140.0, 1u), voix (143.0, 2u) };
-        return stereo;
+        static std::map<double, std::vector<std::vector<float>>> stereo;
+        auto& x = stereo[fs];
+        if (x.empty())
+            x = { voix (140.0, 1u, fs), voix (143.0, 2u, fs) };
+        return x;
+    }
+
+    // Le coût à 48 kHz des cas mesurés aussi à 192 kHz, enregistrés avant eux.
+    std::map<std::string, double>& coutsA48k()
+    {
+        static std::map<std::string, double> couts;
+        return couts;
     }
 
     double cpuProcessus()
@@ -134,23 +150,27 @@ namespace
 
     // toujours : les trames calculées même au repos, comme avant que le moteur ne s'y mette.
     // monoEnStereo : la première voix sur les deux canaux, comme une prise mono sur une piste stéréo.
-    void moteur (benchmark::State& etat, Reglages reglages, bool toujours = false, bool monoEnStereo = false)
+    // fs, cas : la fréquence, et le nom sous lequel le coût à 48 kHz est retenu pour le rapport de
+    // celui à une autre fréquence.
+    void moteur (benchmark::State& etat, Reglages reglages, bool toujours = false, bool monoEnStereo = false,
+                 double fs = frequence, const char* cas = nullptr)
     {
-        const auto& x = entree();
+        const auto& x = entree (fs);
+        const auto n = longueurA (fs);
         std::vector<std::vector<float>> tampon (2, std::vector<float> ((size_t) bloc));
         auto cpu = 0.0;
         for (auto _ : etat)
         {
             MoteurVoix voix;
             voix.calculerToujoursLesTrames (toujours);
-            voix.preparer (frequence, 2);
+            voix.preparer (fs, 2);
             if (reglages.sequence)
                 for (int k = 0; k < nombrePas; ++k)
                     voix.ecrirePas (k, { k % 4 != 3, (k % 3) * 5 - 5, k == 6 ? 1 : 0 });
 
             const juce::ScopedNoDenormals sansDenormaux;
             const auto debut = cpuProcessus();
-            for (int i = 0; i + bloc <= longueur; i += bloc)
+            for (int i = 0; i + bloc <= n; i += bloc)
             {
                 std::copy (x[0].begin() + i, x[0].begin() + i + bloc, tampon[0].begin());
                 const auto& droite = monoEnStereo ? x[0] : x[1];
@@ -162,6 +182,14 @@ namespace
             cpu += cpuProcessus() - debut;
         }
         publier (etat, cpu);
+        if (cas != nullptr)
+        {
+            const auto parSeconde = cpu / ((double) etat.iterations() * secondes);
+            if (fs == frequence)
+                coutsA48k()[cas] = parSeconde;
+            else if (coutsA48k().count (cas) > 0)
+                etat.counters["rapport_48k"] = parSeconde / coutsA48k()[cas];
+        }
     }
 
     Reglages reglages (float pitch, float formant, float robot)
@@ -230,9 +258,9 @@ BENCHMARK_CAPTURE (rubberBand, R3_plus7_formants, RubberBand::RubberBandStretche
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE (moteur, repos_trames_toujours, Reglages {}, true)
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE (moteur, repos, Reglages {})
+BENCHMARK_CAPTURE (moteur, repos, Reglages {}, false, false, frequence, "repos")
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE (moteur, pitch_plus7, reglages (7.0f, 0.0f, 0.0f))
+BENCHMARK_CAPTURE (moteur, pitch_plus7, reglages (7.0f, 0.0f, 0.0f), false, false, frequence, "pitch_plus7")
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE (moteur, pitch_plus7_mono_en_stereo, reglages (7.0f, 0.0f, 0.0f), false, true)
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
@@ -240,5 +268,11 @@ BENCHMARK_CAPTURE (moteur, pitch_moins7_formant_moins5, reglages (-7.0f, -5.0f, 
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE (moteur, robot_100, reglages (0.0f, 0.0f, 100.0f))
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE (moteur, tous_les_effets, tousLesEffets())
+BENCHMARK_CAPTURE (moteur, tous_les_effets, tousLesEffets(), false, false, frequence, "tous_les_effets")
+    ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE (moteur, repos_192k, Reglages {}, false, false, 192000.0, "repos")
+    ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE (moteur, pitch_plus7_192k, reglages (7.0f, 0.0f, 0.0f), false, false, 192000.0, "pitch_plus7")
+    ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE (moteur, tous_les_effets_192k, tousLesEffets(), false, false, 192000.0, "tous_les_effets")
     ->Iterations (2)->Unit (benchmark::kMillisecond)->MeasureProcessCPUTime();
