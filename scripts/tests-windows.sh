@@ -5,7 +5,8 @@
 #      fils concurrents ;
 #   2. ondrise-render.exe sur la voix de démonstration : au repos (identique à l'entrée), quinte,
 #      Robot et Arpège, puis une paire stéréo aux canaux distincts (quinte, Démon), comparés au
-#      rendu Linux des mêmes réglages ;
+#      rendu Linux des mêmes réglages ; puis au repos et à la quinte de 44,1 à 192 kHz, identiques
+#      à l'octet au rendu Linux ;
 #   3. la fenêtre du module ouverte puis fermée dans un hôte Windows sous Xvfb, capturée et comparée
 #      à celle de Linux ;
 #   4. le membre du module Windows face au chef Linux, sur 127.0.0.1.
@@ -99,6 +100,34 @@ rendus() {
                 "$comparer" "linux-$nom.wav" "windows-$nom.wav" --proches > ecart.txt || { cat ecart.txt; return 1; }
             fi
             cat ecart.txt
+        done
+
+        # Aux fréquences des studios, la trame suit la fréquence (2048 points à 44,1 kHz, 8192 à
+        # 192 kHz) : 3 s de la voix à chacune, au repos et à la quinte, rendues par lots (un
+        # lancement par plate-forme et par réglage) ; Windows doit rendre les octets de Linux.
+        # (Sans la variante x87 : à 8192 points, elle ne rend déjà plus les octets d'ondrise-render
+        # sous Linux même, ni sous Windows ceux de Linux.)
+        local frequences=(44100 48000 88200 96000 176400 192000) voix=()
+        for f in "${frequences[@]}"; do
+            sox voix.wav -r "$f" "voix-$f.wav" trim 0 3
+            voix+=("voix-$f.wav")
+        done
+        for c in "repos" "quinte --param pitch=7"; do
+            read -r -a reglages <<< "$c"
+            local nom="${reglages[0]}"
+            "$linux/bin/ondrise-render" "${voix[@]}" --output-dir "linux-$nom" -j 2 --bits 32f "${reglages[@]:1}" > /dev/null
+            wine "$windows/bin/ondrise-render.exe" "${voix[@]}" --output-dir "windows-$nom" -j 2 --bits 32f \
+                "${reglages[@]:1}" < /dev/null > /dev/null
+            for f in "${frequences[@]}"; do
+                local fichier="voix-$f.wav" etiquette="$nom $f Hz"
+                if [ "$nom" = repos ]; then
+                    printf '%-16s Windows / entrée : ' "$etiquette"
+                    "$comparer" "$fichier" "windows-$nom/$fichier" --identiques
+                fi
+                printf '%-16s Windows / Linux  : ' "$etiquette"
+                "$comparer" "linux-$nom/$fichier" "windows-$nom/$fichier" --identiques
+                cmp "linux-$nom/$fichier" "windows-$nom/$fichier"
+            done
         done
     )
 }
