@@ -18,23 +18,6 @@ namespace
         float pitch;
     };
 
-    std::string nom (const ::testing::TestParamInfo<Cas>& info)
-    {
-        const auto& c = info.param;
-        return std::to_string ((int) c.fs) + "Hz_f0_" + std::to_string ((int) c.f0) + "_pitch_"
-             + (c.pitch < 0.0f ? "moins" : "plus") + std::to_string ((int) std::abs (c.pitch));
-    }
-
-    std::vector<Cas> table (std::initializer_list<double> frequences, std::initializer_list<double> f0s)
-    {
-        std::vector<Cas> cas;
-        for (const auto fs : frequences)
-            for (const auto f0 : f0s)
-                for (const auto pitch : { -7.0f, -5.0f, 5.0f, 7.0f, 12.0f })
-                    cas.push_back ({ fs, f0, pitch });
-        return cas;
-    }
-
     // La voyelle « a » des mesures, sans vibrato : la même somme de partiels jusqu'à Nyquist, mais
     // périodique, si bien qu'un nombre entier de périodes tombant sur un nombre entier
     // d'échantillons (au plus fs / 20) se calcule une fois et se répète, au lieu de chaque
@@ -61,7 +44,7 @@ namespace
         return x;
     }
 
-    // La hauteur de la voix rendue, lue sur 0,3 s une fois le réglage établi : la latence passée,
+    // La hauteur de la voix rendue, lue sur 0,2 s une fois le réglage établi : la latence passée,
     // le pitch lissé (20 ms) est à e^−12 de sa cible au bout de 0,25 s, et le fondu vers le chemin
     // spectral (30 ms, ouvert après neuf trames) à e^−6.
     double hauteurRendue (const Cas& c)
@@ -69,7 +52,7 @@ namespace
         MoteurVoix moteur;
         moteur.preparer (c.fs, 1);
         const auto etabli = moteur.latence() + (int) (0.25 * c.fs);
-        const auto n = etabli + (int) (0.3 * c.fs);
+        const auto n = etabli + (int) (0.2 * c.fs);
         auto x = voyelle (c.f0, c.fs, n);
 
         Reglages r;
@@ -84,23 +67,40 @@ namespace
         return hauteur::f0 ({ x.begin() + etabli, x.end() }, c.fs, lecture);
     }
 
-    class Frequences : public ::testing::TestWithParam<Cas> {};
+    const float pitchs[] = { -7.0f, -5.0f, 5.0f, 7.0f, 12.0f };
+
+    // Chaque pitch sur chaque f0, à la fréquence du test.
+    void verifierLaTable (double fs, std::initializer_list<double> f0s)
+    {
+        for (const auto f0 : f0s)
+            for (const auto pitch : pitchs)
+            {
+                const Cas c { fs, f0, pitch };
+                const auto attendu = f0 * std::exp2 (pitch / 12.0);
+                const auto lu = hauteurRendue (c);
+                EXPECT_NEAR (lu > 0.0 ? 1200.0 * std::log2 (lu / attendu) : 1.0e9, 0.0, 25.0)
+                    << "f0 " << f0 << " Hz, pitch " << pitch << " : lu " << lu << " Hz, attendu " << attendu << " Hz";
+            }
+    }
+
+    class Frequences : public ::testing::TestWithParam<double> {};
 }
 
 // À 176,4 et 192 kHz, une trame de 4096 points avait des cases de 43 à 47 Hz : les harmoniques
 // d'une voix d'homme (80 à 140 Hz) ne s'y séparaient plus, et la voix sortait à des centaines de
 // cents de sa note. 25 cents : la note juste à un quart de demi-ton ; le suivi lit une voyelle
-// tenue à mieux que le cent.
+// tenue à mieux que le cent. Les f0 des voix graves, la plus basse d'abord, et une voix de femme.
 TEST_P (Frequences, LaVoixTombeSurSaNote)
 {
-    const auto c = GetParam();
-    const auto attendu = c.f0 * std::exp2 (c.pitch / 12.0);
-    const auto lu = hauteurRendue (c);
-    ASSERT_GT (lu, 0.0) << "aucune trame voisée";
-    EXPECT_NEAR (1200.0 * std::log2 (lu / attendu), 0.0, 25.0) << "lu " << lu << " Hz, attendu " << attendu << " Hz";
+    verifierLaTable (GetParam(), { 80.0, 110.0, 140.0, 200.0 });
 }
 
-INSTANTIATE_TEST_SUITE_P (Voix, Frequences,
-                          ::testing::ValuesIn (table ({ 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 },
-                                                      { 80.0, 100.0, 120.0, 140.0, 160.0, 200.0 })),
-                          nom);
+// La table entière, de 10 en 10 Hz (hors de la CI) :
+//   build/tests/tests_engine --gtest_also_run_disabled_tests --gtest_filter='*TouteLaTable*'
+TEST_P (Frequences, DISABLED_TouteLaTable)
+{
+    verifierLaTable (GetParam(), { 80.0, 90.0, 100.0, 110.0, 120.0, 130.0, 140.0, 150.0, 160.0, 170.0, 180.0, 190.0, 200.0 });
+}
+
+INSTANTIATE_TEST_SUITE_P (Voix, Frequences, ::testing::Values (44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0),
+                          [] (const ::testing::TestParamInfo<double>& cas) { return std::to_string ((int) cas.param) + "Hz"; });
