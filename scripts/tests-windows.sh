@@ -104,9 +104,10 @@ rendus() {
 
         # Aux fréquences des studios, la trame suit la fréquence (2048 points à 44,1 kHz, 8192 à
         # 192 kHz) : 3 s de la voix à chacune, au repos et à la quinte, rendues par lots (un
-        # lancement par plate-forme et par réglage) ; Windows doit rendre les octets de Linux.
-        # (Sans la variante x87 : à 8192 points, elle ne rend déjà plus les octets d'ondrise-render
-        # sous Linux même, ni sous Windows ceux de Linux.)
+        # lancement par plate-forme et par réglage) ; Windows doit rendre les octets de Linux, fichier
+        # entier (le repos égal à l'entrée, à chaque fréquence : HoteVst3 sous Wine). Sans la
+        # variante x87 : à 8192 points, elle ne rend déjà plus les octets d'ondrise-render sous
+        # Linux même, ni sous Windows ceux de Linux.
         local frequences=(44100 48000 88200 96000 176400 192000) voix=()
         for f in "${frequences[@]}"; do
             sox voix.wav -r "$f" "voix-$f.wav" trim 0 3
@@ -119,14 +120,14 @@ rendus() {
             wine "$windows/bin/ondrise-render.exe" "${voix[@]}" --output-dir "windows-$nom" -j 2 --bits 32f \
                 "${reglages[@]:1}" < /dev/null > /dev/null
             for f in "${frequences[@]}"; do
-                local fichier="voix-$f.wav" etiquette="$nom $f Hz"
-                if [ "$nom" = repos ]; then
-                    printf '%-16s Windows / entrée : ' "$etiquette"
-                    "$comparer" "$fichier" "windows-$nom/$fichier" --identiques
+                local fichier="voix-$f.wav"
+                printf '%-16s Windows / Linux : ' "$nom $f Hz"
+                if cmp -s "linux-$nom/$fichier" "windows-$nom/$fichier"; then
+                    echo "identiques à l'octet"
+                else
+                    "$comparer" "linux-$nom/$fichier" "windows-$nom/$fichier"
+                    return 1
                 fi
-                printf '%-16s Windows / Linux  : ' "$etiquette"
-                "$comparer" "linux-$nom/$fichier" "windows-$nom/$fichier" --identiques
-                cmp "linux-$nom/$fichier" "windows-$nom/$fichier"
             done
         done
     )
