@@ -12,16 +12,10 @@
 // Une voix transposée tombe sur sa note à toutes les fréquences d'échantillonnage courantes.
 namespace
 {
-    struct Cas
-    {
-        double fs, f0;
-        float pitch;
-    };
-
     // La voyelle « a » des mesures, sans vibrato : la même somme de partiels jusqu'à Nyquist, mais
     // périodique, si bien qu'un nombre entier de périodes tombant sur un nombre entier
-    // d'échantillons (au plus fs / 20) se calcule une fois et se répète, au lieu de chaque
-    // partiel sur toute la durée (mille partiels à 192 kHz).
+    // d'échantillons (au plus 0,1 s pour un f0 en dizaines de hertz) se calcule une fois et se
+    // répète, au lieu de chaque partiel sur toute la durée (mille partiels à 192 kHz).
     std::vector<float> voyelle (double f0, double fs, int n)
     {
         auto periodes = 1;
@@ -44,19 +38,23 @@ namespace
         return x;
     }
 
-    // La hauteur de la voix rendue, lue sur 0,2 s une fois le réglage établi : la latence passée,
-    // le pitch lissé (20 ms) est à e^−12 de sa cible au bout de 0,25 s, et le fondu vers le chemin
-    // spectral (30 ms, ouvert après neuf trames) à e^−6.
-    double hauteurRendue (const Cas& c)
+    // Le réglage est établi quand la latence est passée et que le pitch lissé (20 ms) est à e^−12
+    // de sa cible, au bout de 0,25 s ; le fondu vers le chemin spectral (30 ms, ouvert après neuf
+    // trames) est alors à e^−6. La hauteur est lue sur les 0,2 s qui suivent.
+    int etabli (double fs)
     {
         MoteurVoix moteur;
-        moteur.preparer (c.fs, 1);
-        const auto etabli = moteur.latence() + (int) (0.25 * c.fs);
-        const auto n = etabli + (int) (0.2 * c.fs);
-        auto x = voyelle (c.f0, c.fs, n);
+        moteur.preparer (fs, 1);
+        return moteur.latence() + (int) (0.25 * fs);
+    }
 
+    double hauteurRendue (std::vector<float> x, double fs, float pitch, int debutLecture)
+    {
+        MoteurVoix moteur;
+        moteur.preparer (fs, 1);
         Reglages r;
-        r.pitch = c.pitch;
+        r.pitch = pitch;
+        const auto n = (int) x.size();
         for (int debut = 0; debut < n; debut += 512)
         {
             float* canaux[] = { x.data() + debut };
@@ -64,7 +62,7 @@ namespace
         }
         hauteur::Reglage lecture;
         lecture.sautMs = 20.0;
-        return hauteur::f0 ({ x.begin() + etabli, x.end() }, c.fs, lecture);
+        return hauteur::f0 ({ x.begin() + debutLecture, x.end() }, fs, lecture);
     }
 
     const float pitchs[] = { -7.0f, -5.0f, 5.0f, 7.0f, 12.0f };
@@ -72,15 +70,19 @@ namespace
     // Chaque pitch sur chaque f0, à la fréquence du test.
     void verifierLaTable (double fs, std::initializer_list<double> f0s)
     {
+        const auto debutLecture = etabli (fs);
+        const auto n = debutLecture + (int) (0.2 * fs);
         for (const auto f0 : f0s)
+        {
+            const auto x = voyelle (f0, fs, n);
             for (const auto pitch : pitchs)
             {
-                const Cas c { fs, f0, pitch };
                 const auto attendu = f0 * std::exp2 (pitch / 12.0);
-                const auto lu = hauteurRendue (c);
+                const auto lu = hauteurRendue (x, fs, pitch, debutLecture);
                 EXPECT_NEAR (lu > 0.0 ? 1200.0 * std::log2 (lu / attendu) : 1.0e9, 0.0, 25.0)
                     << "f0 " << f0 << " Hz, pitch " << pitch << " : lu " << lu << " Hz, attendu " << attendu << " Hz";
             }
+        }
     }
 
     class Frequences : public ::testing::TestWithParam<double> {};
@@ -89,10 +91,10 @@ namespace
 // À 176,4 et 192 kHz, une trame de 4096 points avait des cases de 43 à 47 Hz : les harmoniques
 // d'une voix d'homme (80 à 140 Hz) ne s'y séparaient plus, et la voix sortait à des centaines de
 // cents de sa note. 25 cents : la note juste à un quart de demi-ton ; le suivi lit une voyelle
-// tenue à mieux que le cent. Les f0 des voix graves, la plus basse d'abord, et une voix de femme.
+// tenue à mieux que le cent. Des voix d'homme, la plus grave d'abord, à une voix de femme.
 TEST_P (Frequences, LaVoixTombeSurSaNote)
 {
-    verifierLaTable (GetParam(), { 80.0, 110.0, 140.0, 200.0 });
+    verifierLaTable (GetParam(), { 80.0, 100.0, 120.0, 140.0, 160.0, 200.0 });
 }
 
 // La table entière, de 10 en 10 Hz (hors de la CI) :
