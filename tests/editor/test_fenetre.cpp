@@ -17,6 +17,10 @@ TEST_F (AvecFenetre, LigneDeRetard)
     EXPECT_EQ (editeur->ligneRetard(), attendu (43));
     preparer (96000.0);
     EXPECT_EQ (editeur->ligneRetard(), attendu (43)) << "4096 échantillons à 96 kHz";
+    preparer (176400.0);
+    EXPECT_EQ (editeur->ligneRetard(), attendu (46)) << "8192 échantillons à 176,4 kHz";
+    preparer (192000.0);
+    EXPECT_EQ (editeur->ligneRetard(), attendu (43)) << "8192 échantillons à 192 kHz";
 }
 
 // Dans l'application autonome, rien ne compense : la ligne dit le retard qu'on entend.
@@ -27,10 +31,13 @@ TEST (FenetreAutonome, LigneDeRetardSansCompensation)
     OndriseProcessor autonome;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-    autonome.setRateAndBufferSizeDetails (48000.0, 512);
-    autonome.prepareToPlay (48000.0, 512);
-    const OndriseEditor fenetre (autonome);
-    EXPECT_EQ (fenetre.ligneRetard(), juce::String::fromUTF8 ("ta voix sort avec 43 ms de retard"));
+    for (const auto frequence : { 48000.0, 192000.0 })
+    {
+        autonome.setRateAndBufferSizeDetails (frequence, 512);
+        autonome.prepareToPlay (frequence, 512);
+        const OndriseEditor fenetre (autonome);
+        EXPECT_EQ (fenetre.ligneRetard(), juce::String::fromUTF8 ("ta voix sort avec 43 ms de retard")) << frequence;
+    }
 }
 
 namespace
