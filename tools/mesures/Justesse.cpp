@@ -105,7 +105,9 @@ namespace justesse
             if (! a[k].voisee)
                 continue;
             ++s.trames;
-            if (! b[k].voisee)
+            // La hauteur lue même là où la sortie passe le seuil de voisement : aux transitions
+            // d'une voix, sa fenêtre de 50 ms mêle deux hauteurs, et le creux remonte.
+            if (b[k].f0 <= 0.0)
                 continue;
             const auto c = cents (b[k].f0, a[k].f0 * rapport);
             sur += std::abs (c) <= 50.0 ? 1 : 0;

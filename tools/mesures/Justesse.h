@@ -30,8 +30,8 @@ namespace justesse
     };
     Ton ton (const std::vector<float>& entree, const std::vector<float>& sortie, double f, double rapport, double fs);
 
-    // Une voix enregistrée : parmi ses trames voisées, la part dont la sortie est voisée à moins de
-    // 50 cents de la hauteur d'entrée transposée, et celle qui tombe une octave au-dessus ou
+    // Une voix enregistrée : parmi ses trames voisées, la part dont la sortie (non muette) se lit à
+    // moins de 50 cents de la hauteur d'entrée transposée, et celle qui tombe une octave au-dessus ou
     // au-dessous. La sortie est d'abord recalée sur l'entrée (enveloppes d'énergie, ±200 ms) :
     // tous les rendus ne retirent pas leur latence.
     struct Suivi

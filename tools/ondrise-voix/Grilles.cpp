@@ -283,7 +283,7 @@ namespace grilles
             auto octave = 0.0;
             for (const auto& s : c.suivis)
                 octave = std::max (octave, s.octaveDessus);
-            std::printf ("| %s (%.0f Hz, %d trames voisées) | %s | %.2f dB | %.2f dB à %.0f Hz | %.2f dB | %.0f %% | %.0f %% | %.0f %% | %.0f %% |\n",
+            std::printf ("| %s (%.0f Hz, %d trames voisées) | %s | %.2f dB | %.2f dB à %.0f Hz | %.2f dB | %.1f %% | %.1f %% | %.1f %% | %.1f %% |\n",
                          voix[c.voix].nom.c_str(), c.suivis[0].f0EntreeHz, c.suivis[0].trames, rendus::nom (c.r),
                          c.enveloppe.efficaceDb, c.enveloppe.plusGrandDb, c.enveloppe.frequencePlusGrand, c.allerRetour,
                          100.0 * c.suivis[0].surLaCible, 100.0 * c.suivis[1].surLaCible, 100.0 * c.suivis[2].surLaCible, 100.0 * octave);
