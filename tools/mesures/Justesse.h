@@ -12,7 +12,7 @@ namespace justesse
     struct Voyelle
     {
         double cibleHz = 0.0, f0Hz = 0.0;
-        double ecartCents = 0.0;          // de la hauteur lue à la cible
+        double ecartCents = 0.0;          // de la hauteur lue à la cible ; −9999 sans trame voisée
         double fondamentalEntreeDb = 0.0, fondamentalSortieDb = 0.0;   // sous le plus fort (≤ 0)
         double perteFondamentalDb() const { return fondamentalEntreeDb - fondamentalSortieDb; }
     };

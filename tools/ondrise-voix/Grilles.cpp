@@ -87,7 +87,7 @@ namespace grilles
                     if (c.f0 == f0 && c.r == r)
                     {
                         ++n;
-                        const auto nomCas = std::string (1, c.v) + " " + signe (c.pitch);
+                        const auto nomCas = std::string (1, c.v) + " " + signe (c.pitch) + (c.m.f0Hz > 0.0 ? "" : ", non voisé");
                         ecart.voir (std::abs (c.m.ecartCents) > 25.0, std::abs (c.m.ecartCents), nomCas);
                         perte.voir (c.m.perteFondamentalDb() > 6.0, c.m.perteFondamentalDb(), nomCas);
                     }
@@ -126,7 +126,8 @@ namespace grilles
                 if (c.f0 == f0)
                 {
                     ++n;
-                    ecart.voir (std::abs (c.m.ecartCents) > 25.0, std::abs (c.m.ecartCents), std::string (1, c.v) + " formant " + signe (c.formant));
+                    ecart.voir (std::abs (c.m.ecartCents) > 25.0, std::abs (c.m.ecartCents),
+                                std::string (1, c.v) + " formant " + signe (c.formant) + (c.m.f0Hz > 0.0 ? "" : ", non voisé"));
                 }
             std::printf ("| %g Hz | %d / %d | %.0f cents (%s) |\n", f0, ecart.hors, n, ecart.valeur, ecart.cas.c_str());
         }
