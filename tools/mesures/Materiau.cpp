@@ -80,7 +80,7 @@ namespace materiau
         // Chaque partiel tourne d'un pas fixe, en double : exact sur des secondes, sans un sinus
         // par échantillon et par partiel.
         std::vector<double> somme ((size_t) std::max (n, 0), 0.0);
-        for (int p = 1; p * f0 < 0.5 * fs; ++p)
+        for (int p = 1; f0 > 0.0 && p * f0 < 0.5 * fs; ++p)
         {
             const auto a = enveloppe (v, p * f0);
             const auto w = 2.0 * constantes::pi * p * f0 / fs;

@@ -84,6 +84,18 @@ namespace
         }
         if (o.voyelles.find_first_not_of ("aeiou") != std::string::npos || o.voyelles.empty())
             throw std::invalid_argument ("voyelles parmi a, e, i, o, u");
+        const auto dans = [] (const std::vector<double>& v, double bas, double haut, const char* quoi)
+        {
+            for (const auto x : v)
+                if (! (x >= bas && x <= haut))
+                    throw std::invalid_argument (std::string (quoi) + " hors de " + juce::String (bas).toStdString() + " … "
+                                                 + juce::String (haut).toStdString());
+        };
+        dans (o.f0s, 20.0, 4000.0, "--f0");
+        dans (o.frequences, 20.0, 21600.0, "--frequences");
+        dans (o.pitchs, -48.0, 48.0, "--pitch");
+        dans (o.formants, -48.0, 48.0, "--formant");
+        o.fils = std::min (o.fils, 64);
         if (o.rendus.size() > 1 && ! rendus::rubberBandPresent())
             throw std::runtime_error ("rubberband introuvable (apt-get install rubberband-cli)");
 
