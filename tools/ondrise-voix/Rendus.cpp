@@ -4,6 +4,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace rendus
@@ -65,7 +66,15 @@ namespace rendus
     {
         if (r == Rendu::ondrise)
             return transposition::parLeMoteur (x, fs, pitch, formant);
-        juce::TemporaryFile entree (".wav"), sortie (".wav");
+        // Les noms des fichiers temporaires sont tirés au hasard sans être réservés : deux fils
+        // tireraient le même. Tirés et créés un fil à la fois.
+        static std::mutex verrou;
+        std::unique_lock<std::mutex> garde (verrou);
+        juce::TemporaryFile entree (".wav");
+        entree.getFile().create();
+        juce::TemporaryFile sortie (".wav");
+        sortie.getFile().create();
+        garde.unlock();
         ecrire (entree.getFile(), x, fs);
         auto args = options (r);
         args.insert (0, "rubberband");
