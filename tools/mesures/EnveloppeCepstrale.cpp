@@ -82,18 +82,6 @@ namespace enveloppeCepstrale
         }
     }
 
-    std::vector<double> moyenne (const std::vector<float>& x, double)
-    {
-        Cepstre c;
-        std::vector<double> somme (n / 2 + 1, 0.0);
-        const auto fortes = tramesFortes (x, x.size());
-        for (const auto k : fortes)
-            c.ajouter (x, k * saut, somme);
-        for (auto& s : somme)
-            s /= (double) std::max<size_t> (fortes.size(), 1);
-        return somme;
-    }
-
     Ecart ecart (const std::vector<float>& a, const std::vector<float>& b, double fs)
     {
         const auto taille = std::min (a.size(), b.size());

@@ -15,8 +15,4 @@ namespace enveloppeCepstrale
         double frequencePlusGrand = 0.0;
     };
     Ecart ecart (const std::vector<float>& a, const std::vector<float>& b, double fs);
-
-    // L'enveloppe moyenne d'un signal seul (dB par case de 2048 points, toutes les trames à moins
-    // de 40 dB de la plus forte).
-    std::vector<double> moyenne (const std::vector<float>& x, double fs);
 }
