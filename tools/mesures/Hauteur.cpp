@@ -161,6 +161,7 @@ namespace hauteur
     Partiels partiels (const std::vector<float>& x, int debut, int n, double fs, double f)
     {
         // Deux fois plus de cases que d'échantillons : moins de festonnement entre deux cases.
+        debut = std::clamp (debut, 0, (int) x.size());
         n = std::clamp (n, 8, std::max (8, (int) x.size() - debut));
         const auto ordre = ordrePour (n) + 1;
         const auto taille = 1 << ordre;

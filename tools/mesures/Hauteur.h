@@ -9,7 +9,7 @@ namespace hauteur
 {
     struct Reglage
     {
-        double fMin = 40.0, fMax = 2200.0;   // Hz : de la voix la plus grave transposée à la plus aiguë
+        double fMin = 35.0, fMax = 2200.0;   // Hz : de la voix la plus grave transposée à la plus aiguë
         double seuil = 0.15;                 // creux de la différence normalisée sous lequel on est voisé
         double sautMs = 10.0;
         double silenceDb = 50.0;             // trame plus faible que la plus forte d'autant : muette
