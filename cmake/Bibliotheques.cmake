@@ -20,3 +20,9 @@ add_library(ondrise_reseau STATIC ${ONDRISE_SOURCES_RESEAU})
 target_include_directories(ondrise_reseau PUBLIC ${CMAKE_SOURCE_DIR}/source)
 target_link_libraries(ondrise_reseau PUBLIC ondrise_juce_evenements)
 ondrise_notre_code(ondrise_reseau)
+
+# La lecture des blocs d'état, sur juce_core seul.
+add_library(ondrise_etat STATIC ${CMAKE_SOURCE_DIR}/source/shell/BlocEtat.cpp ${CMAKE_SOURCE_DIR}/source/shell/BlocEtat.h)
+target_include_directories(ondrise_etat PUBLIC ${CMAKE_SOURCE_DIR}/source)
+target_link_libraries(ondrise_etat PUBLIC ondrise_juce_noyau)
+ondrise_notre_code(ondrise_etat)

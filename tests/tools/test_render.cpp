@@ -160,3 +160,35 @@ TEST_F (Rendu, PersonnagesEtEtats)
     ASSERT_EQ (lancer ({ "--list-characters" }, &liste), 0);
     EXPECT_EQ (juce::StringArray::fromLines (liste.trim()).size(), nombrePersonnages);
 }
+
+// Un état qui ferait perdre pied au parseur XML (entité récursive, imbrication sans fond) : une
+// ligne d'erreur, aucun rendu, jamais de plantage.
+TEST_F (Rendu, EtatsHostiles)
+{
+    const auto entree = ecrireWav ("entree.wav", 1, 4000);
+    const auto sortie = dossier.getChildFile ("sortie.wav");
+
+    std::string profond = "<ONDRISE>";
+    for (int k = 0; k < 100000; ++k)
+        profond += "<a>";
+    const std::pair<const char*, std::string> cas[] = {
+        { "entité récursive", "<!DOCTYPE x [<!ENTITY a \"x&a;\">]><ONDRISE pas=\"&a;\"/>" },
+        { "100 000 niveaux", profond },
+    };
+    for (const auto& [nom, xml] : cas)
+    {
+        juce::MemoryOutputStream bloc;
+        bloc.write ("VC2!", 4);
+        bloc.writeInt ((int) xml.size());
+        bloc.write (xml.data(), xml.size());
+        bloc.writeByte (0);
+        const auto etat = dossier.getChildFile ("hostile.etat");
+        ASSERT_TRUE (etat.replaceWithData (bloc.getData(), bloc.getDataSize()));
+
+        juce::String message;
+        EXPECT_EQ (lancer ({ entree.getFullPathName(), "-o", sortie.getFullPathName(), "--state", etat.getFullPathName() }, &message), 1) << nom;
+        EXPECT_EQ (juce::StringArray::fromLines (message.trim()).size(), 1) << nom << " : " << message;
+        EXPECT_TRUE (message.contains (juce::String::fromUTF8 ("état"))) << nom << " : " << message;
+        EXPECT_FALSE (sortie.exists()) << nom;
+    }
+}
