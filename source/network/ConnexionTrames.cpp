@@ -113,9 +113,10 @@ namespace brimela::reseau
         ConnexionTrames& connexion;
     };
 
-    ConnexionTrames::ConnexionTrames (bool surFilMessages, juce::uint32 m)
+    ConnexionTrames::ConnexionTrames (bool surFilMessages, juce::uint32 m, juce::uint32 t)
         : rappelsSurFilMessages (surFilMessages),
           magie (m),
+          tailleMax (t),
           garde (std::make_shared<Garde> (*this)),
           lecteur (std::make_unique<Lecteur> (*this))
     {
@@ -232,7 +233,7 @@ namespace brimela::reseau
                 continue;
 
             juce::MemoryBlock charge;
-            if (! lireTrame ([this] (void* destination, size_t taille) { return lireExactement (destination, taille); }, magie, charge))
+            if (! lireTrame ([this] (void* destination, size_t taille) { return lireExactement (destination, taille); }, magie, charge, tailleMax))
                 break;
             if (charge.isEmpty())
                 continue;
@@ -269,10 +270,20 @@ namespace brimela::reseau
 
     void ConnexionTrames::livrer (juce::MemoryBlock charge)
     {
-        if (rappelsSurFilMessages)
-            juce::MessageManager::callAsync ([g = garde, charge = std::move (charge)]
-                                             { g->siSure ([&charge] (ConnexionTrames& c) { c.messageReceived (charge); }); });
-        else
+        if (! rappelsSurFilMessages)
+        {
             garde->siSure ([&charge] (ConnexionTrames& c) { c.messageReceived (charge); });
+            return;
+        }
+
+        auto traitee = std::make_shared<juce::WaitableEvent>();
+        const auto postee = juce::MessageManager::callAsync ([g = garde, traitee, charge = std::move (charge)]
+        {
+            g->siSure ([&charge] (ConnexionTrames& c) { c.messageReceived (charge); });
+            traitee->signal();
+        });
+        while (postee && ! lecteur->threadShouldExit() && ! traitee->wait (attentePretMs))
+        {
+        }
     }
 }

@@ -5,6 +5,7 @@
 #include "Table.h"
 
 #include "network/Json.h"
+#include "network/Messages.h"
 #include "shell/Personnages.h"
 
 #include "PageConsole.h"
@@ -20,13 +21,8 @@ namespace console
         constexpr auto typeJson = "application/json; charset=utf-8";
         constexpr auto typeTexte = "text/plain; charset=utf-8";
 
-        juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> membres)
-        {
-            auto* o = new juce::DynamicObject();
-            for (const auto& [cle, valeur] : membres)
-                o->setProperty (cle, valeur);
-            return o;
-        }
+        namespace cles = brimela::reseau::messages;
+        using brimela::reseau::objet;
 
         void refuser (httplib::Response& res, int statut, const std::string& raison)
         {
@@ -161,11 +157,11 @@ namespace console
             if (f.plugin.isEmpty())
                 continue;
             actuelles[f.numero] = brimela::reseau::ecrireJson (objet ({
-                { "instance", f.numero }, { "id", f.id }, { "plugin", f.plugin }, { "version", f.version },
-                { "piste", f.piste }, { "logiciel", f.logiciel }, { "parametres", f.parametres } })).toStdString();
+                { "instance", f.numero }, { cles::id, f.id }, { cles::plugin, f.plugin }, { cles::version, f.version },
+                { cles::piste, f.piste }, { cles::logiciel, f.logiciel }, { cles::parametres, f.parametres } })).toStdString();
             if (const auto* liste = f.parametres.getArray())
                 for (const auto& p : *liste)
-                    parametres[f.numero].add (p.getProperty ("id", {}).toString());
+                    parametres[f.numero].add (p.getProperty (cles::id, {}).toString());
         }
 
         for (const auto& [numero, json] : publiees)
@@ -217,10 +213,10 @@ namespace console
         if (! corps.isObject() || ! entier (corps.getProperty ("instance", {}), numero))
             return refuser (res, 400, "{\"instance\": N, \"parametre\": ID, \"brut\" ou \"valeur\": nombre} attendu");
 
-        const auto id = corps.getProperty ("parametre", {});
-        const auto brut = corps.getDynamicObject()->hasProperty ("brut");
+        const auto id = corps.getProperty (cles::parametre, {});
+        const auto brut = corps.getDynamicObject()->hasProperty (cles::brut);
         double v = 0.0;
-        if (! id.isString() || ! nombre (corps.getProperty (brut ? "brut" : "valeur", {}), v))
+        if (! id.isString() || ! nombre (corps.getProperty (brut ? cles::brut : cles::valeur, {}), v))
             return refuser (res, 400, "{\"instance\": N, \"parametre\": ID, \"brut\" ou \"valeur\": nombre} attendu");
         if (! brut && (v < 0.0 || v > 1.0))
             return refuser (res, 400, "valeur : de 0 à 1");
@@ -234,7 +230,7 @@ namespace console
                 return refuser (res, 404, "paramètre inconnu");
         }
 
-        envoyer (numero, { objet ({ { "type", "regler" }, { "parametre", id }, { brut ? "brut" : "valeur", v } }) });
+        envoyer (numero, { brimela::reseau::messageRegler (id.toString(), brut, v) });
         res.status = 202;
     }
 
@@ -258,7 +254,7 @@ namespace console
 
         std::vector<juce::var> messages;
         for (const auto& [id, v] : valeursPersonnage (personnages()[(size_t) index]))
-            messages.push_back (objet ({ { "type", "regler" }, { "parametre", id }, { "brut", v } }));
+            messages.push_back (brimela::reseau::messageRegler (id, true, v));
         envoyer (numero, std::move (messages));
         res.status = 202;
     }
