@@ -1,6 +1,7 @@
 #include "Essai.h"
 
 #include "Chef.h"
+#include "network/Messages.h"
 #include "shell/OndriseProcessor.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,8 @@ namespace
                  { "octets au hasard", auHasard (4096) },
                  { "longueur de 2 Gio", entete (brimela::reseau::magieTrame, 0x7FFFFFFF) },
                  { "longueur de 4 Gio", entete (brimela::reseau::magieTrame, 0xFFFFFFFF) },
-                 { "16 Mio + 1", entete (brimela::reseau::magieTrame, brimela::reseau::tailleMaxTrame + 1) } };
+                 { "16 Mio + 1", entete (brimela::reseau::magieTrame, brimela::reseau::tailleMaxTrame + 1) },
+                 { "au-delà de ce qu'un membre envoie", entete (brimela::reseau::magieTrame, brimela::reseau::tailleMaxTrameMembre + 1) } };
     }
 
     struct ChefServi : ::testing::Test
@@ -121,6 +123,29 @@ TEST_F (ChefServi, PairMuetOuQuiPromettropNeBloquePersonne)
     muet.reset();
     prometteur.reset();
     EXPECT_TRUE (essai::attendre ([this] { return chef.nombreClients() == 0; }, delaiMs));
+}
+
+// Un membre qui annonce bien plus de paramètres qu'une instance n'en a : le chef en garde le début,
+// borné, et la liste suivante remplace la précédente.
+TEST_F (ChefServi, ListeDeParametresBornee)
+{
+    auto gourmand = pair();
+    const auto liste = [] (int n)
+    {
+        juce::Array<juce::var> l;
+        for (int k = 0; k < n; ++k)
+            l.add (essai::objet ({ { "id", "p" + juce::String (k) } }));
+        return l;
+    };
+    gourmand->ecrireMessage (essai::objet ({ { "type", "bonjour" }, { "plugin", "Ondrise" }, { "parametres", liste (5000) } }));
+    ASSERT_TRUE (essai::attendre ([this] { return changements == 1; }, delaiMs));
+    const auto& garde = chef.fiches().begin()->second.parametres;
+    ASSERT_EQ (garde.size(), brimela::reseau::parametresMax);
+    EXPECT_EQ (garde[brimela::reseau::parametresMax - 1]["id"].toString(), "p" + juce::String (brimela::reseau::parametresMax - 1));
+
+    gourmand->ecrireMessage (essai::objet ({ { "type", "parametres" }, { "parametres", liste (17) } }));
+    ASSERT_TRUE (essai::attendre ([this] { return changements == 2; }, delaiMs));
+    EXPECT_EQ (chef.fiches().begin()->second.parametres.size(), 17);
 }
 
 TEST (MembreServi, UnChefMalveillantEstQuitteEtLeMembreRevient)
