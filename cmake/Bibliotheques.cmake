@@ -21,8 +21,10 @@ target_include_directories(ondrise_reseau PUBLIC ${CMAKE_SOURCE_DIR}/source)
 target_link_libraries(ondrise_reseau PUBLIC ondrise_juce_evenements)
 ondrise_notre_code(ondrise_reseau)
 
-# La lecture des blocs d'état, sur juce_core seul.
-add_library(ondrise_etat STATIC ${CMAKE_SOURCE_DIR}/source/shell/BlocEtat.cpp ${CMAKE_SOURCE_DIR}/source/shell/BlocEtat.h)
+# La lecture des blocs d'état et du texte du motif, sur juce_core seul.
+set(ONDRISE_SOURCES_ETAT ${CMAKE_SOURCE_DIR}/source/shell/BlocEtat.cpp ${CMAKE_SOURCE_DIR}/source/shell/BlocEtat.h
+    ${CMAKE_SOURCE_DIR}/source/shell/TexteMotif.cpp ${CMAKE_SOURCE_DIR}/source/shell/TexteMotif.h)
+add_library(ondrise_etat STATIC ${ONDRISE_SOURCES_ETAT})
 target_include_directories(ondrise_etat PUBLIC ${CMAKE_SOURCE_DIR}/source)
 target_link_libraries(ondrise_etat PUBLIC ondrise_juce_noyau)
 ondrise_notre_code(ondrise_etat)

@@ -23,7 +23,7 @@ file(GLOB ONDRISE_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/source/editor/*.cpp ${CMAKE_SOURCE_DIR}/source/editor/*.h
     ${CMAKE_SOURCE_DIR}/source/theme/*.cpp ${CMAKE_SOURCE_DIR}/source/theme/*.h
     ${CMAKE_SOURCE_DIR}/source/autonome/*.cpp ${CMAKE_SOURCE_DIR}/source/autonome/*.h)
-list(REMOVE_ITEM ONDRISE_SOURCES ${CMAKE_SOURCE_DIR}/source/shell/BlocEtat.cpp ${CMAKE_SOURCE_DIR}/source/shell/BlocEtat.h)
+list(REMOVE_ITEM ONDRISE_SOURCES ${ONDRISE_SOURCES_ETAT})
 target_sources(Ondrise PRIVATE ${ONDRISE_SOURCES})
 target_include_directories(Ondrise PUBLIC ${CMAKE_SOURCE_DIR}/source)
 

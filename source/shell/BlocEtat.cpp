@@ -11,6 +11,8 @@ namespace
     constexpr uint32_t magieEtat = 0x21324356;   // « VC2! »
     constexpr int tailleEntete = 8;
     constexpr int chiffresExposantMax = 4;
+    // Au-delà, le lecteur du framework rend l'infini ou zéro sans regarder la mantisse (« 0e400 »).
+    constexpr int exposantMax = 300;
 
     // Les noms que l'arbre des paramètres du framework écrit pour chaque paramètre.
     constexpr const char* elementParametre = "PARAM";
@@ -141,10 +143,10 @@ bool lireNombreFini (const juce::String& texte, double& sortie)
         ++p;
         if (p != fin && (*p == '+' || *p == '-'))
             ++p;
-        auto exposant = 0;
-        for (; p != fin && chiffre (*p); ++p)
-            ++exposant;
-        if (exposant == 0 || exposant > chiffresExposantMax)
+        auto longueur = 0, exposant = 0;
+        for (; p != fin && chiffre (*p) && longueur <= chiffresExposantMax; ++p, ++longueur)
+            exposant = exposant * 10 + (*p - '0');
+        if (longueur == 0 || longueur > chiffresExposantMax || exposant > exposantMax)
             return false;
     }
     if (p != fin)

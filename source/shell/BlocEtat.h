@@ -25,7 +25,7 @@ namespace etat
 // avant lui (UTF-8, taille, profondeur, ni déclaration de type ni entité inconnue).
 std::unique_ptr<juce::XmlElement> lireBlocEtat (const void* data, int sizeInBytes);
 
-// Un nombre écrit simplement (signe, chiffres, décimales, exposant d'au plus quatre chiffres,
+// Un nombre écrit simplement (signe, chiffres, décimales, exposant d'au plus 300 en valeur absolue,
 // blancs autour) et fini en simple précision ; faux pour tout le reste (nan, inf, 1e400, « 3 x »).
 bool lireNombreFini (const juce::String& texte, double& sortie);
 

@@ -338,7 +338,7 @@ TEST (Etat, BlocsHostiles)
 TEST (Etat, ValeursNonFiniesGardees)
 {
     for (const auto* mauvaise : { "nan", "NaN", "-nan", "inf", "-Infinity", "1e400", "-1e39", "1e9999999999",
-                                  "0x10", "3 x", "", "1e", "--1" })
+                                  "0e400", "0x10", "3 x", "", "1e", "--1" })
     {
         std::string xml = "<ONDRISE pas=\"" + defaut + "\">";
         for (const auto& d : tableParametres())
