@@ -19,6 +19,10 @@ file(GLOB ONDRISE_SOURCES_RESEAU CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/ne
 add_library(ondrise_reseau STATIC ${ONDRISE_SOURCES_RESEAU})
 target_include_directories(ondrise_reseau PUBLIC ${CMAKE_SOURCE_DIR}/source)
 target_link_libraries(ondrise_reseau PUBLIC ondrise_juce_evenements)
+# Le propriétaire de l'autre bout d'une liaison : la table TCP de Windows.
+if(WIN32)
+    target_link_libraries(ondrise_reseau PRIVATE iphlpapi)
+endif()
 ondrise_notre_code(ondrise_reseau)
 
 # La lecture des blocs d'état et du texte du motif, sur juce_core seul.

@@ -4,6 +4,10 @@ et recommence dès qu'il est coupé, l'autre inonde le chef de listes qui change
 Pendant ce temps, un membre honnête arrive et reçoit chaque réglage de la console en moins d'une
 seconde ; puis SIGTERM arrête le chef en moins d'une seconde, les gourmands toujours là.
 
+Face aux autres comptes de l'ordinateur (lancé en root, l'essai joue « nobody » par setpriv) : la
+console refuse leurs requêtes, le chef ferme leurs membres sans un mot, et une instance d'Ondrise
+(dans ondrise-hote) ne dit rien au chef d'un autre compte, puis trouve celui de son compte.
+
     scripts/chef_hostile.py --build build      # CTest le lance
 
 Chaque étape attend une condition ; les seules durées jugées sont celles que le chef doit tenir.
@@ -13,6 +17,7 @@ import argparse
 import http.client
 import json
 import os
+import shutil
 import signal
 import socket
 import struct
@@ -26,6 +31,55 @@ from ports_libres import base_libre
 
 MAGIE = 0x4252494D
 DELAI_REPONSE = 1.0
+ETRANGER = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", sys.executable, "-c"]
+
+# Ce que « nobody » lance : une requête à la console, un membre, un chef qui compte ce qu'on lui dit.
+REQUETES_ETRANGERES = """
+import http.client, json, sys
+port = int(sys.argv[1])
+for methode, chemin, corps in (("GET", "/api/table", None),
+                               ("POST", "/api/regler", json.dumps({"instance": 1, "parametre": "pitch", "brut": 3}))):
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    c.request(methode, chemin, body=corps, headers={"Content-Type": "application/json"})
+    print(c.getresponse().status)
+"""
+MEMBRE_ETRANGER = """
+import json, socket, struct, sys
+charge = json.dumps({"type": "bonjour", "id": "etranger", "plugin": "Ondrise", "parametres": []}).encode()
+s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=10)
+recu = b""
+try:
+    s.sendall(struct.pack("<II", 0x4252494D, len(charge)) + charge)
+    while True:
+        morceau = s.recv(4096)
+        if not morceau:
+            break
+        recu += morceau
+except OSError:
+    pass
+print(len(recu))
+"""
+CHEF_ETRANGER = """
+import socket, sys
+ecoute = socket.socket()
+ecoute.bind(("127.0.0.1", int(sys.argv[1])))
+ecoute.listen(8)
+print("pret", flush=True)
+while True:
+    s, _ = ecoute.accept()
+    s.settimeout(30)
+    recu = 0
+    try:
+        while True:
+            morceau = s.recv(4096)
+            if not morceau:
+                break
+            recu += len(morceau)
+    except OSError:
+        pass
+    print("recu", recu, flush=True)
+    s.close()
+"""
 
 
 def trame(message):
@@ -179,16 +233,71 @@ def essai_arret(chef):
         raise Echec(f"code de sortie {code} après SIGTERM")
 
 
+def essai_autres_comptes(chef, chef_etranger, hote_bin, vst3, env):
+    sortie = subprocess.run(ETRANGER + [REQUETES_ETRANGERES, str(chef.port_console)], capture_output=True, text=True, timeout=60)
+    if sortie.stdout.split() != ["403", "403"]:
+        raise Echec(f"requêtes d'un autre compte à la console : {sortie.stdout.split()} {sortie.stderr}")
+    c = http.client.HTTPConnection("127.0.0.1", chef.port_console, timeout=10)
+    c.request("GET", "/api/table")
+    if c.getresponse().status != 200:
+        raise Echec("la console refuse son propre compte")
+    print("console : 403 pour un autre compte, 200 pour le sien")
+
+    sortie = subprocess.run(ETRANGER + [MEMBRE_ETRANGER, str(chef.port_reseau)], capture_output=True, text=True, timeout=60)
+    if sortie.stdout.strip() != "0":
+        raise Echec(f"un membre d'un autre compte a reçu {sortie.stdout.strip()} octets du chef {sortie.stderr}")
+    print("chef : le membre d'un autre compte fermé sans « bienvenue »")
+
+    # Le chef étranger tient le premier port, que l'instance essaie d'abord.
+    hote = subprocess.Popen([hote_bin, vst3], env=env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, text=True)
+    try:
+        attendre(lambda: chef.trouver("arrivee", plugin="Ondrise"), "l'instance d'ondrise-hote chez le chef de son compte")
+        recus = attendre(lambda: [l for l in chef_etranger.lignes() if l.startswith("recu")], "l'instance essayant le chef étranger")
+        if any(l != "recu 0" for l in recus):
+            raise Echec(f"le chef d'un autre compte a reçu : {recus}")
+        print(f"instance : rien dit au chef d'un autre compte ({len(recus)} essai(s)), annoncée au sien")
+    finally:
+        hote.communicate("\n", timeout=30)
+
+
+class ChefEtranger:
+    def __init__(self, port):
+        self.proc = subprocess.Popen(ETRANGER + [CHEF_ETRANGER, str(port)], stdout=subprocess.PIPE, text=True)
+        self.verrou = threading.Lock()
+        self.sortie = []
+        threading.Thread(target=self._lire, daemon=True).start()
+        attendre(lambda: "pret" in self.lignes(), "le chef de l'autre compte à l'écoute")
+
+    def _lire(self):
+        for ligne in self.proc.stdout:
+            with self.verrou:
+                self.sortie.append(ligne.strip())
+
+    def lignes(self):
+        with self.verrou:
+            return list(self.sortie)
+
+
 def main():
     args = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     args.add_argument("--build", default="build", help="dossier de construction (défaut : build)")
     options = args.parse_args()
 
     binaire = os.path.join(options.build, "bin", "ondrise-chef")
-    env = dict(os.environ, BRIMELA_PORT_ESSAI=str(base_libre()))
+    hote_bin = os.path.join(options.build, "bin", "ondrise-hote")
+    vst3 = os.path.join(options.build, "Ondrise_artefacts", "Release", "VST3", "Ondrise.vst3")
+    base = base_libre()
+    env = dict(os.environ, BRIMELA_PORT_ESSAI=str(base))
+    autres_comptes = os.geteuid() == 0 and shutil.which("setpriv") is not None
+    chef_etranger = ChefEtranger(base) if autres_comptes else None
     chef = Chef(binaire, env)
     arret = threading.Event()
     try:
+        if autres_comptes:
+            essai_autres_comptes(chef, chef_etranger, hote_bin, vst3, env)
+        else:
+            print("autres comptes : essai sauté (il faut root et setpriv pour jouer « nobody »)")
         essai_gourmands(chef, arret)
         essai_arret(chef)
         return 0
@@ -197,8 +306,9 @@ def main():
         return 1
     finally:
         arret.set()
-        if chef.proc.poll() is None:
-            chef.proc.kill()
+        for p in (chef.proc, chef_etranger.proc if chef_etranger else None):
+            if p is not None and p.poll() is None:
+                p.kill()
 
 
 if __name__ == "__main__":

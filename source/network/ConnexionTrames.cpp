@@ -1,5 +1,7 @@
 #include "ConnexionTrames.h"
 
+#include "network/Compte.h"
+
 #if JUCE_WINDOWS
  #include <winsock2.h>
 #else
@@ -137,7 +139,8 @@ namespace brimela::reseau
             return false;
 
         // Sur la boucle locale, un port source égal au port visé : le socket s'est connecté à lui-même.
-        if (nouveau->getBoundPort() == port)
+        // Un chef d'un autre compte n'entend rien de nous, pas même « bonjour ».
+        if (nouveau->getBoundPort() == port || pairDUnAutreCompte (nouveau->getRawSocketHandle()))
             return false;
 
         initialiserAvecSocket (std::move (nouveau));

@@ -45,8 +45,7 @@ namespace
                  { "octets au hasard", auHasard (4096) },
                  { "longueur de 2 Gio", entete (brimela::reseau::magieTrame, 0x7FFFFFFF) },
                  { "longueur de 4 Gio", entete (brimela::reseau::magieTrame, 0xFFFFFFFF) },
-                 { "16 Mio + 1", entete (brimela::reseau::magieTrame, brimela::reseau::tailleMaxTrame + 1) },
-                 { "au-delà de ce qu'un membre envoie", entete (brimela::reseau::magieTrame, brimela::reseau::tailleMaxTrameMembre + 1) } };
+                 { "16 Mio + 1", entete (brimela::reseau::magieTrame, brimela::reseau::tailleMaxTrame + 1) } };
     }
 
     struct ChefServi : ::testing::Test
@@ -87,7 +86,9 @@ namespace
 
 TEST_F (ChefServi, UnPairMalveillantEstCoupeEtLibere)
 {
-    for (const auto& envoi : envoisQuiCoupent())
+    auto envois = envoisQuiCoupent();
+    envois.push_back ({ "au-delà de ce qu'un membre envoie", entete (brimela::reseau::magieTrame, brimela::reseau::tailleMaxTrameMembre + 1) });
+    for (const auto& envoi : envois)
     {
         auto mechant = pair();
         mechant->ecrireOctets (envoi.octets.data(), envoi.octets.size());

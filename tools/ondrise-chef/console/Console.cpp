@@ -4,6 +4,7 @@
 #include "Garde.h"
 #include "Table.h"
 
+#include "network/Compte.h"
 #include "network/Json.h"
 #include "network/Messages.h"
 #include "shell/Personnages.h"
@@ -87,6 +88,12 @@ namespace console
 
         s.set_pre_routing_handler ([this] (const httplib::Request& req, httplib::Response& res)
         {
+            // Un programme d'un autre compte de l'ordinateur ne règle pas la voix de l'utilisateur.
+            if (brimela::reseau::pairDUnAutreCompte ({ "127.0.0.1", portHttp }, { req.remote_addr, req.remote_port }))
+            {
+                refuser (res, 403, "compte refusé : la console ne sert que le compte qui l'a lancée");
+                return httplib::Server::HandlerResponse::Handled;
+            }
             if (! hoteAccepte (req.get_header_value ("Host"), portHttp))
             {
                 refuser (res, 403, "hôte refusé : ouvrez http://127.0.0.1:" + std::to_string (portHttp) + "/");
