@@ -51,7 +51,7 @@ namespace
     bool texteSur (const char* t, int n) noexcept
     {
         auto profondeur = 0, balises = 0;
-        auto dansBalise = false, ouvrante = false;
+        auto dansBalise = false, ouvrante = false, racineOuverte = false;
         auto guillemet = '\0';
 
         for (int i = 0; i < n; ++i)
@@ -67,9 +67,12 @@ namespace
                 if (dansBalise || ++balises > etat::balisesMax)
                     return false;
                 const auto suivant = i + 1 < n ? t[i + 1] : '\0';
-                // Déclaration de type, commentaire, CDATA : un état n'en a pas.
-                if (suivant == '!')
+                // Déclaration de type, commentaire, CDATA : un état n'en a pas. Une instruction de
+                // traitement dans un élément suivie de texte fait tourner le parseur sans fin : seule
+                // seules celles d'avant la racine (la déclaration XML) sont admises.
+                if (suivant == '!' || (suivant == '?' && racineOuverte))
                     return false;
+                racineOuverte = racineOuverte || (suivant != '/' && suivant != '?');
                 dansBalise = true;
                 ouvrante = suivant != '/' && suivant != '?';
                 if (suivant == '/')

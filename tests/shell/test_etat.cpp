@@ -304,6 +304,7 @@ TEST (Etat, BlocsHostiles)
         { "référence nulle", autour ("", " n=\"&#x0;\""), false },
         { "commentaire", autour ("<!-- x -->", ""), false },
         { "< dans un attribut", autour ("", " n=\"</a></a>\""), false },
+        { "instruction dans un élément", "<ONDRISE pas=\"" + defaut + "\">" + gate + " i<?x?>M</ONDRISE>", false },
         { "100 000 niveaux", imbrication (100000), false },
         { "17 niveaux", imbrication (17), false },
         { "plus d'un mégaoctet", autour ("", " n=\"" + std::string (1 << 20, 'x') + "\""), false },
