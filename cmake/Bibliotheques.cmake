@@ -19,4 +19,16 @@ file(GLOB ONDRISE_SOURCES_RESEAU CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/source/ne
 add_library(ondrise_reseau STATIC ${ONDRISE_SOURCES_RESEAU})
 target_include_directories(ondrise_reseau PUBLIC ${CMAKE_SOURCE_DIR}/source)
 target_link_libraries(ondrise_reseau PUBLIC ondrise_juce_evenements)
+# Le propriétaire de l'autre bout d'une liaison : la table TCP de Windows.
+if(WIN32)
+    target_link_libraries(ondrise_reseau PRIVATE iphlpapi)
+endif()
 ondrise_notre_code(ondrise_reseau)
+
+# La lecture des blocs d'état et du texte du motif, sur juce_core seul.
+set(ONDRISE_SOURCES_ETAT ${CMAKE_SOURCE_DIR}/source/shell/BlocEtat.cpp ${CMAKE_SOURCE_DIR}/source/shell/BlocEtat.h
+    ${CMAKE_SOURCE_DIR}/source/shell/TexteMotif.cpp ${CMAKE_SOURCE_DIR}/source/shell/TexteMotif.h)
+add_library(ondrise_etat STATIC ${ONDRISE_SOURCES_ETAT})
+target_include_directories(ondrise_etat PUBLIC ${CMAKE_SOURCE_DIR}/source)
+target_link_libraries(ondrise_etat PUBLIC ondrise_juce_noyau)
+ondrise_notre_code(ondrise_etat)

@@ -20,8 +20,8 @@ if(ONDRISE_OPTIONS_SANITIZER)
 endif()
 # TSan, lui, doit voir toutes les synchronisations : les fils de JUCE se joignent par des atomiques de
 # ses propres sources, et sans elles chaque fin de fil passerait pour une course. Les cibles
-# libFuzzer aussi instrumentent tout : le fuzzeur cherche dans ce que JUCE lit pour nous (le XML
-# d'un état, les trames du réseau).
+# libFuzzer aussi ont ASan et UBSan partout : le fuzzeur cherche dans ce que JUCE lit pour nous (le
+# XML d'un état, le JSON des trames) ; la couverture qui le guide reste sur notre code.
 if(ONDRISE_OPTIONS_SANITIZER AND (ONDRISE_FUZZ OR ONDRISE_SANITIZE STREQUAL "thread"))
     add_compile_options(${ONDRISE_OPTIONS_SANITIZER})
     set(ONDRISE_OPTIONS_SANITIZER "")
@@ -33,6 +33,9 @@ function(ondrise_notre_code cible)
     target_link_libraries(${cible} PRIVATE juce::juce_recommended_warning_flags)
     if(ONDRISE_WERROR)
         target_compile_options(${cible} PRIVATE $<IF:$<CXX_COMPILER_ID:MSVC>,/WX,-Werror>)
+    endif()
+    if(ONDRISE_FUZZ)
+        target_compile_options(${cible} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
     if(ONDRISE_OPTIONS_SANITIZER AND ARG_SOURCES)
         set_property(SOURCE ${ARG_SOURCES} APPEND PROPERTY COMPILE_OPTIONS ${ONDRISE_OPTIONS_SANITIZER})

@@ -23,6 +23,7 @@ file(GLOB ONDRISE_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/source/editor/*.cpp ${CMAKE_SOURCE_DIR}/source/editor/*.h
     ${CMAKE_SOURCE_DIR}/source/theme/*.cpp ${CMAKE_SOURCE_DIR}/source/theme/*.h
     ${CMAKE_SOURCE_DIR}/source/autonome/*.cpp ${CMAKE_SOURCE_DIR}/source/autonome/*.h)
+list(REMOVE_ITEM ONDRISE_SOURCES ${ONDRISE_SOURCES_ETAT})
 target_sources(Ondrise PRIVATE ${ONDRISE_SOURCES})
 target_include_directories(Ondrise PUBLIC ${CMAKE_SOURCE_DIR}/source)
 
@@ -31,7 +32,7 @@ ondrise_compiler_modules(Ondrise ${ONDRISE_MODULES_PLUGIN})
 # avertissements (le JUCE de Debian y lance un #warning sur l'URI LV2).
 get_target_property(ONDRISE_SOURCES_CLIENT juce_audio_plugin_client_utils INTERFACE_SOURCES)
 set_source_files_properties(${ONDRISE_SOURCES_CLIENT} PROPERTIES COMPILE_OPTIONS $<IF:$<CXX_COMPILER_ID:MSVC>,/w,-w>)
-target_link_libraries(Ondrise PUBLIC ondrise_moteur ondrise_reseau)
+target_link_libraries(Ondrise PUBLIC ondrise_moteur ondrise_reseau ondrise_etat ondrise_juce_signal)
 ondrise_notre_code(Ondrise SOURCES ${ONDRISE_SOURCES})
 
 # Les définitions du plug-in passent aux programmes qui lient la bibliothèque, sauf celles qui

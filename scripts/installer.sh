@@ -14,6 +14,8 @@ paquets=(
     fonts-inter fonts-jetbrains-mono fonts-dejavu-core
     espeak-ng sox rubberband-cli time stress-ng
     libcpp-httplib-dev chromium chromium-driver python3-selenium
+    # Les fuzzeurs (scripts/fuzz.sh) : clang et son libFuzzer.
+    clang libclang-rt-dev
     # Windows : compilation croisée (threads posix pour std::thread), Wine pour les tests.
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev
     wine64 wine

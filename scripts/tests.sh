@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installe, construit et lance tous les tests (les tests d'interface sous Xvfb), puis les refait
-# sous AddressSanitizer/UndefinedBehaviorSanitizer et, pour le réseau et les fils concurrents, sous
-# ThreadSanitizer ; puis le paquet Debian (installé, essayé, retiré) ; enfin la partie Windows :
-# compilation croisée, ses tests sous Wine, l'installeur et l'archive portable.
+# sous AddressSanitizer/UndefinedBehaviorSanitizer, lance les fuzzeurs un temps borné et, pour le
+# réseau et les fils concurrents, refait les tests sous ThreadSanitizer ; puis le paquet Debian
+# (installé, essayé, retiré) ; enfin la partie Windows : compilation croisée, ses tests sous Wine,
+# l'installeur et l'archive portable.
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$racine"
@@ -40,6 +41,9 @@ etape "construction ASan + UBSan" construire_avec build-asan address $cibles
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$racine/tests/lsan-pipewire-alsa.supp" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     etape "tests ASan + UBSan" lancer_ctest build-asan
+
+# Les fuzzeurs des états et du réseau, un temps borné chacun, depuis leur corpus : rien ne doit être trouvé.
+etape "fuzz" bash scripts/fuzz.sh 20
 
 etape "construction TSan" construire_avec build-tsan thread tests_network tests_concurrence
 TSAN_OPTIONS=halt_on_error=1 etape "tests TSan" lancer_ctest build-tsan -L "network|concurrence"

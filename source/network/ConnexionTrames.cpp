@@ -1,5 +1,7 @@
 #include "ConnexionTrames.h"
 
+#include "network/Compte.h"
+
 #if JUCE_WINDOWS
  #include <winsock2.h>
 #else
@@ -113,9 +115,10 @@ namespace brimela::reseau
         ConnexionTrames& connexion;
     };
 
-    ConnexionTrames::ConnexionTrames (bool surFilMessages, juce::uint32 m)
+    ConnexionTrames::ConnexionTrames (bool surFilMessages, juce::uint32 m, juce::uint32 t)
         : rappelsSurFilMessages (surFilMessages),
           magie (m),
+          tailleMax (t),
           garde (std::make_shared<Garde> (*this)),
           lecteur (std::make_unique<Lecteur> (*this))
     {
@@ -136,7 +139,8 @@ namespace brimela::reseau
             return false;
 
         // Sur la boucle locale, un port source égal au port visé : le socket s'est connecté à lui-même.
-        if (nouveau->getBoundPort() == port)
+        // Un chef d'un autre compte n'entend rien de nous, pas même « bonjour ».
+        if (nouveau->getBoundPort() == port || pairDUnAutreCompte (nouveau->getRawSocketHandle()))
             return false;
 
         initialiserAvecSocket (std::move (nouveau));
@@ -232,7 +236,7 @@ namespace brimela::reseau
                 continue;
 
             juce::MemoryBlock charge;
-            if (! lireTrame ([this] (void* destination, size_t taille) { return lireExactement (destination, taille); }, magie, charge))
+            if (! lireTrame ([this] (void* destination, size_t taille) { return lireExactement (destination, taille); }, magie, charge, tailleMax))
                 break;
             if (charge.isEmpty())
                 continue;
@@ -269,10 +273,20 @@ namespace brimela::reseau
 
     void ConnexionTrames::livrer (juce::MemoryBlock charge)
     {
-        if (rappelsSurFilMessages)
-            juce::MessageManager::callAsync ([g = garde, charge = std::move (charge)]
-                                             { g->siSure ([&charge] (ConnexionTrames& c) { c.messageReceived (charge); }); });
-        else
+        if (! rappelsSurFilMessages)
+        {
             garde->siSure ([&charge] (ConnexionTrames& c) { c.messageReceived (charge); });
+            return;
+        }
+
+        auto traitee = std::make_shared<juce::WaitableEvent>();
+        const auto postee = juce::MessageManager::callAsync ([g = garde, traitee, charge = std::move (charge)]
+        {
+            g->siSure ([&charge] (ConnexionTrames& c) { c.messageReceived (charge); });
+            traitee->signal();
+        });
+        while (postee && ! lecteur->threadShouldExit() && ! traitee->wait (attentePretMs))
+        {
+        }
     }
 }

@@ -13,11 +13,14 @@ namespace brimela::reseau
     // La liaison par trames du réseau, à l'interface de juce::InterprocessConnection (côté socket).
     // Elle lit elle-même les trames pour refuser une longueur déraisonnable au lieu de l'allouer,
     // coupe la liaison sur une magie fausse, et n'écrit jamais plus d'une seconde (pair qui ne lit plus).
+    // Une trame à la fois attend le fil des messages : la suivante n'est lue qu'une fois celle-ci
+    // traitée, si bien qu'un pair qui inonde attend sur son socket au lieu d'emplir la file.
     // Une classe dérivée doit appeler disconnect() dans son destructeur.
     class ConnexionTrames
     {
     public:
-        explicit ConnexionTrames (bool rappelsSurFilMessages = true, juce::uint32 magie = magieTrame);
+        explicit ConnexionTrames (bool rappelsSurFilMessages = true, juce::uint32 magie = magieTrame,
+                                  juce::uint32 tailleMax = tailleMaxTrame);
         virtual ~ConnexionTrames();
 
         bool connectToSocket (const juce::String& hote, int port, int delaiMs);
@@ -43,6 +46,7 @@ namespace brimela::reseau
 
         const bool rappelsSurFilMessages;
         const juce::uint32 magie;
+        const juce::uint32 tailleMax;
         std::shared_ptr<Garde> garde;
         std::unique_ptr<Lecteur> lecteur;
         mutable std::mutex verrouSocket;

@@ -9,6 +9,7 @@ namespace brimela::reseau
         constexpr int decimalesMax = 15;
         constexpr int profondeurMax = 32;
         constexpr int chiffresEntiersMax = 18;
+        constexpr int chiffresExposantMax = 4;
 
         void ecrireTexte (juce::MemoryOutputStream& sortie, const juce::String& texte)
         {
@@ -83,14 +84,15 @@ namespace brimela::reseau
                 sortie << "null";
         }
 
-        // L'analyseur de JUCE descend récursivement et accumule les entiers sans borne.
+        // L'analyseur de JUCE descend récursivement, accumule la partie entière d'un nombre et son
+        // exposant sans borne (un exposant de dix chiffres déborde un int) : on refuse avant lui.
         bool surPourAnalyseur (const char* octets, size_t taille)
         {
             auto profondeur = 0;
             auto guillemet = '\0';
             auto echappe = false;
-            auto chiffres = 0;
-            auto precedent = ' ';
+            auto chiffres = 0, limite = 0;
+            auto precedent = ' ', avantPrecedent = ' ';
 
             for (size_t i = 0; i < taille; ++i)
             {
@@ -105,9 +107,13 @@ namespace brimela::reseau
 
                 if (c >= '0' && c <= '9')
                 {
-                    if (chiffres == 0 && precedent == '.')
-                        chiffres = -1;
-                    if (chiffres >= 0 && ++chiffres > chiffresEntiersMax)
+                    if (chiffres == 0)
+                    {
+                        const auto exposant = precedent == 'e' || precedent == 'E'
+                                           || ((precedent == '+' || precedent == '-') && (avantPrecedent == 'e' || avantPrecedent == 'E'));
+                        limite = exposant ? chiffresExposantMax : precedent == '.' ? -1 : chiffresEntiersMax;
+                    }
+                    if (++chiffres > limite && limite >= 0)
                         return false;
                 }
                 else
@@ -123,6 +129,7 @@ namespace brimela::reseau
                     else if (c == ']' || c == '}')
                         --profondeur;
                 }
+                avantPrecedent = precedent;
                 precedent = c;
             }
             return true;

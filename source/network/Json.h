@@ -8,6 +8,6 @@ namespace brimela::reseau
     juce::String ecrireJson (const juce::var& valeur);
 
     // Vide (void) pour tout ce qui n'est pas un JSON sûr à lire : UTF-8 invalide, imbrication
-    // trop profonde (l'analyseur est récursif), entier trop long pour l'analyseur.
+    // trop profonde (l'analyseur est récursif), entier ou exposant trop long pour l'analyseur.
     juce::var lireJson (const void* octets, size_t taille);
 }

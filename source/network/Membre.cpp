@@ -17,26 +17,12 @@ namespace brimela::reseau
         constexpr int pauseApresEchecMs = 2000;
         constexpr int delaiArretMs = 3000;
 
-        juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> membres)
-        {
-            auto* o = new juce::DynamicObject();
-            for (const auto& [cle, valeur] : membres)
-                o->setProperty (cle, valeur);
-            return o;
-        }
-
         // Un double hors de la plage des float ne se convertit pas sans comportement indéfini.
-        float versFloat (const juce::var& v)
+        float versFloat (double d)
         {
-            const auto d = static_cast<double> (v);
             return std::isnan (d) ? std::numeric_limits<float>::quiet_NaN()
                                   : (float) juce::jlimit ((double) std::numeric_limits<float>::lowest(),
                                                           (double) std::numeric_limits<float>::max(), d);
-        }
-
-        juce::String texteType (const juce::var& message)
-        {
-            return message.isObject() ? message.getProperty (messages::type, {}).toString() : juce::String();
         }
     }
 
@@ -144,7 +130,7 @@ namespace brimela::reseau
             return;
 
         dernierEnvoi = texte;
-        envoyer (objet ({ { messages::type, messages::parametres }, { messages::parametres, liste } }));
+        envoyer (messageParametres (liste));
     }
 
     void Membre::changerPiste (const juce::String& nom)
@@ -155,7 +141,7 @@ namespace brimela::reseau
                 return;
             piste = nom;
         }
-        envoyer (objet ({ { messages::type, messages::piste }, { messages::piste, nom } }));
+        envoyer (messagePiste (nom));
     }
 
     void Membre::envoyer (const juce::var& message)
@@ -187,19 +173,14 @@ namespace brimela::reseau
 
     void Membre::traiterMessage (const juce::var& message)
     {
-        const auto type = texteType (message);
+        const auto type = typeMessage (message);
 
         if (type == messages::regler)
         {
-            const auto parametre = message.getProperty (messages::parametre, {}).toString();
-            if (message.getDynamicObject()->hasProperty (messages::brut)
-                && ! message.getProperty (messages::brut, {}).isMethod())
-            {
-                if (reglerBrut)
-                    reglerBrut (parametre, versFloat (message.getProperty (messages::brut, {})));
-            }
-            else if (reglerValeur)
-                reglerValeur (parametre, versFloat (message.getProperty (messages::valeur, 0.0)));
+            const auto reglage = lireReglage (message);
+            const auto& regler = reglage.brut ? reglerBrut : reglerValeur;
+            if (regler)
+                regler (reglage.parametre, versFloat (reglage.valeur));
         }
         else if (type != messages::bienvenue && surMessage)
             surMessage (message);

@@ -1,5 +1,7 @@
 #include "ServeurTrames.h"
 
+#include "network/Compte.h"
+
 namespace brimela::reseau
 {
     namespace
@@ -54,8 +56,9 @@ namespace brimela::reseau
             if (pret == 0)
                 continue;
 
+            // Un membre d'un autre compte est fermé aussitôt accepté, sans un mot.
             std::unique_ptr<juce::StreamingSocket> client (socket->waitForNextConnection());
-            if (client != nullptr)
+            if (client != nullptr && ! pairDUnAutreCompte (client->getRawSocketHandle()))
                 if (auto* connexion = createConnectionObject())
                     connexion->initialiserAvecSocket (std::move (client));
         }

@@ -17,7 +17,7 @@ namespace brimela::reseau
         return { juce::ByteOrder::littleEndianInt (o), juce::ByteOrder::littleEndianInt (o + 4) };
     }
 
-    bool lireTrame (const SourceOctets& lireExactement, juce::uint32 magie, juce::MemoryBlock& charge)
+    bool lireTrame (const SourceOctets& lireExactement, juce::uint32 magie, juce::MemoryBlock& charge, juce::uint32 tailleMax)
     {
         char octets[tailleEntete];
         if (! lireExactement (octets, sizeof (octets)))
@@ -25,7 +25,7 @@ namespace brimela::reseau
 
         // Une magie fausse ou une longueur déraisonnable : on coupe plutôt que de lire ou d'allouer.
         const auto entete = lireEntete (octets);
-        if (entete.magie != magie || entete.longueur > tailleMaxTrame)
+        if (entete.magie != magie || entete.longueur > tailleMax)
             return false;
 
         charge.setSize (entete.longueur);

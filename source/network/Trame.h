@@ -12,6 +12,8 @@ namespace brimela::reseau
 
     // Au-delà, la liaison est coupée au lieu d'allouer ce que le pair annonce.
     inline constexpr juce::uint32 tailleMaxTrame = 16u * 1024u * 1024u;
+    // Ce que le chef accepte d'un membre : un « bonjour » réel tient en quelques kilo-octets.
+    inline constexpr juce::uint32 tailleMaxTrameMembre = 256u * 1024u;
 
     struct Entete
     {
@@ -24,9 +26,10 @@ namespace brimela::reseau
 
     // Lit une trame d'une source d'octets (celle de la liaison, ou des octets en mémoire pour les
     // essais) : faux si la liaison est à couper (source tarie, magie fausse, longueur au-delà de
-    // tailleMaxTrame, jamais allouée). Une trame vide rend une charge vide.
+    // tailleMax, jamais allouée). Une trame vide rend une charge vide.
     using SourceOctets = std::function<bool (void* destination, size_t taille)>;
-    bool lireTrame (const SourceOctets& lireExactement, juce::uint32 magie, juce::MemoryBlock& charge);
+    bool lireTrame (const SourceOctets& lireExactement, juce::uint32 magie, juce::MemoryBlock& charge,
+                    juce::uint32 tailleMax = tailleMaxTrame);
 
     // Le texte en UTF-8, sans zéro final.
     juce::MemoryBlock chargeTexte (const juce::String& texte);

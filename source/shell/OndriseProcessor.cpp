@@ -5,6 +5,7 @@
 #include "TexteMotif.h"
 #include "editor/OndriseEditor.h"
 
+#include <charconv>
 #include <cmath>
 
 juce::AudioProcessor::BusesProperties OndriseProcessor::bus()
@@ -154,6 +155,18 @@ void OndriseProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto xml = lireBlocEtat (data, sizeInBytes);
     if (xml == nullptr)
         return;
+
+    // Une valeur qui n'est pas un nombre fini garde ce paramètre tel qu'il est : sa valeur actuelle,
+    // écrite au plus court sans rien perdre, se relit à l'identique.
+    garderValeursIllisibles (*xml, [this] (const juce::String& id)
+    {
+        const auto* valeur = arbre.getRawParameterValue (id);
+        if (valeur == nullptr)
+            return juce::String();
+        char texte[32];
+        const auto fin = std::to_chars (texte, texte + sizeof (texte), (double) valeur->load()).ptr;
+        return juce::String (texte, (size_t) (fin - texte));
+    });
 
     const juce::ScopedLock verrou (verrouMotif);
     arbre.replaceState (juce::ValueTree::fromXml (*xml));

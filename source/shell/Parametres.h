@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Reglages.h"
+#include "shell/BlocEtat.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,10 +9,6 @@
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-inline constexpr const char* typeArbre = "ONDRISE";
-// Le motif, en texte, sur la racine de l'arbre.
-inline constexpr const char* proprietePas = "pas";
 
 // La classe de l'hôte, la lecture par bloc et la nature annoncée au réseau.
 enum class Genre { continu, interrupteur, choix, entier };

@@ -1,5 +1,7 @@
 #include "Essai.h"
 
+#include "network/Messages.h"
+
 #include "commun/Attente.h"
 #include "network/Ports.h"
 
@@ -42,10 +44,7 @@ namespace essai
 
     juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> membres)
     {
-        auto* o = new juce::DynamicObject();
-        for (const auto& [cle, valeur] : membres)
-            o->setProperty (cle, valeur);
-        return o;
+        return brimela::reseau::objet (membres);
     }
 
     bool PairBrut::connecter (int p)

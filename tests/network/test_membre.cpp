@@ -161,6 +161,24 @@ TEST (Membre, ReglerBrutAuDelaDeLaPlageDonneLeMaximumEnUnGeste)
     p.removeListener (&gestes);
 }
 
+// Un texte numérique est lu par notre code : un exposant de dix chiffres ne déborde rien, il donne
+// l'infini (borné à l'extrémité de la plage) ou zéro.
+TEST (Membre, ExposantsEnormes)
+{
+    ChefEssai c (0);
+    OndriseProcessor p { OndriseProcessor::Reseau::membre };
+    ASSERT_TRUE (c.attendreBonjour());
+
+    const std::pair<const char*, float> cas[] = { { "1e9999999999", 24.0f }, { "-1e9999999999", -24.0f },
+                                                  { " +2.5e1", 24.0f }, { "1e-9999999999", 0.0f }, { "-7.5e+0 st", -7.5f } };
+    for (const auto& [texte, attendu] : cas)
+    {
+        regler (c, essai::objet ({ { "type", "regler" }, { "parametre", "pitch" }, { "brut", texte } }));
+        EXPECT_TRUE (essai::attendre ([&p, attendu = attendu] { return brut (p, "pitch") == attendu; })) << texte;
+    }
+
+}
+
 TEST (Membre, ReglerValeurBorneeA01)
 {
     ChefEssai c (0);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace brimela::reseau;
 
 namespace
@@ -93,6 +95,10 @@ TEST (Json, LectureRefuseCeQuiNestPasSur)
         std::string ("{\"t\": \"\xc3\x28\"}"),
         std::string (10000, '['),
         "{\"n\": 1234567890123456789012345}",
+        // l'exposant que l'analyseur du framework accumule dans un int
+        "{\"type\": \"regler\", \"parametre\": \"pitch\", \"brut\": 1e9999999999}",
+        "[-0.5E-99999]",
+        "[2.5e+12345]",
         std::string ("\0\0\0\0", 4),
     };
     for (const auto& octets : cas)
@@ -100,6 +106,9 @@ TEST (Json, LectureRefuseCeQuiNestPasSur)
 
     EXPECT_EQ ((double) lireOctets ("{\"x\": 0.1234567890123456789}").getProperty ("x", {}), 0.1234567890123456789);
     EXPECT_EQ ((int) lireOctets ("[[[[1]]]]")[0][0][0][0], 1);
+    EXPECT_EQ ((double) lireOctets ("[1.5e-3, 2E+3, 7e0]")[1], 2000.0);
+    EXPECT_EQ ((double) lireOctets ("[0.000000000000000000000000000000000001e9999]")[0], std::numeric_limits<double>::infinity())
+        << "quatre chiffres d'exposant et des décimales sans nombre restent lus";
 }
 
 TEST (Trame, OctetsExactsDUnePetiteTrame)

@@ -1,6 +1,7 @@
 #include "Essai.h"
 
 #include "Chef.h"
+#include "network/Messages.h"
 #include "shell/OndriseProcessor.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,9 @@ namespace
 
 TEST_F (ChefServi, UnPairMalveillantEstCoupeEtLibere)
 {
-    for (const auto& envoi : envoisQuiCoupent())
+    auto envois = envoisQuiCoupent();
+    envois.push_back ({ "au-delà de ce qu'un membre envoie", entete (brimela::reseau::magieTrame, brimela::reseau::tailleMaxTrameMembre + 1) });
+    for (const auto& envoi : envois)
     {
         auto mechant = pair();
         mechant->ecrireOctets (envoi.octets.data(), envoi.octets.size());
@@ -121,6 +124,29 @@ TEST_F (ChefServi, PairMuetOuQuiPromettropNeBloquePersonne)
     muet.reset();
     prometteur.reset();
     EXPECT_TRUE (essai::attendre ([this] { return chef.nombreClients() == 0; }, delaiMs));
+}
+
+// Un membre qui annonce bien plus de paramètres qu'une instance n'en a : le chef en garde le début,
+// borné, et la liste suivante remplace la précédente.
+TEST_F (ChefServi, ListeDeParametresBornee)
+{
+    auto gourmand = pair();
+    const auto liste = [] (int n)
+    {
+        juce::Array<juce::var> l;
+        for (int k = 0; k < n; ++k)
+            l.add (essai::objet ({ { "id", "p" + juce::String (k) } }));
+        return l;
+    };
+    gourmand->ecrireMessage (essai::objet ({ { "type", "bonjour" }, { "plugin", "Ondrise" }, { "parametres", liste (5000) } }));
+    ASSERT_TRUE (essai::attendre ([this] { return changements == 1; }, delaiMs));
+    const auto& garde = chef.fiches().begin()->second.parametres;
+    ASSERT_EQ (garde.size(), brimela::reseau::parametresMax);
+    EXPECT_EQ (garde[brimela::reseau::parametresMax - 1]["id"].toString(), "p" + juce::String (brimela::reseau::parametresMax - 1));
+
+    gourmand->ecrireMessage (essai::objet ({ { "type", "parametres" }, { "parametres", liste (17) } }));
+    ASSERT_TRUE (essai::attendre ([this] { return changements == 2; }, delaiMs));
+    EXPECT_EQ (chef.fiches().begin()->second.parametres.size(), 17);
 }
 
 TEST (MembreServi, UnChefMalveillantEstQuitteEtLeMembreRevient)

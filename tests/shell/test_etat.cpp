@@ -1,4 +1,5 @@
 #include "shell/OndriseProcessor.h"
+#include "shell/Parametres.h"
 #include "shell/TexteMotif.h"
 #include "shell/Personnages.h"
 
@@ -266,5 +267,107 @@ TEST (Etat, TextesDeMotifAuHasard)
         }
         else
             ASSERT_EQ (m, temoin) << texte;
+    }
+}
+
+namespace
+{
+    // Une racine de cette profondeur, la racine comptée, et gate à 33 juste sous elle.
+    std::string imbrication (int profondeur)
+    {
+        std::string xml = "<ONDRISE pas=\"" + defaut + "\"><PARAM id=\"gate\" value=\"33\"/>";
+        for (int k = 1; k < profondeur; ++k)
+            xml += "<a>";
+        for (int k = 1; k < profondeur; ++k)
+            xml += "</a>";
+        return xml + "</ONDRISE>";
+    }
+}
+
+// Ce que le parseur XML du framework ne doit jamais voir (il s'y perd en récursion sans fin ou
+// descend jusqu'à épuiser la pile) : refusé sans rien changer. Les entités du XML restent lues.
+TEST (Etat, BlocsHostiles)
+{
+    const auto gate = "<PARAM id=\"gate\" value=\"33\"/>";
+    const auto autour = [&] (const std::string& avant, const std::string& attributs)
+    {
+        return avant + "<ONDRISE pas=\"" + defaut + "\"" + attributs + ">" + gate + "</ONDRISE>";
+    };
+
+    struct Cas { const char* nom; std::string xml; bool accepte; };
+    const Cas cas[] = {
+        { "entité récursive", autour ("<!DOCTYPE x [<!ENTITY a \"x&a;\">]>", " n=\"&a;\""), false },
+        { "entités en cascade", autour ("<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>", " n=\"&b;&b;&b;\""), false },
+        { "déclaration de type seule", autour ("<!DOCTYPE ONDRISE>", ""), false },
+        { "entité externe sans déclaration", autour ("", " n=\"&xxe;\""), false },
+        { "référence hors d'Unicode", autour ("", " n=\"&#1114112;\""), false },
+        { "référence nulle", autour ("", " n=\"&#x0;\""), false },
+        { "commentaire", autour ("<!-- x -->", ""), false },
+        { "< dans un attribut", autour ("", " n=\"</a></a>\""), false },
+        { "instruction dans un élément", "<ONDRISE pas=\"" + defaut + "\">" + gate + " i<?x?>M</ONDRISE>", false },
+        { "100 000 niveaux", imbrication (100000), false },
+        { "17 niveaux", imbrication (17), false },
+        { "plus d'un mégaoctet", autour ("", " n=\"" + std::string (1 << 20, 'x') + "\""), false },
+        { "16 niveaux", imbrication (16), true },
+        { "entités du XML", autour ("", " n=\"&amp;&lt;&gt;&quot;&apos;&#10;&#x263A;\""), true },
+    };
+
+    for (const auto& c : cas)
+    {
+        OndriseProcessor p;
+        personnaliser (p);
+        const auto avant = valeurs (p);
+        const auto motifAvant = p.lireMotif();
+        const auto etatAvant = sauver (p);
+
+        const auto bloc = blocAutour (c.xml);
+        p.setStateInformation (bloc.getData(), (int) bloc.getSize());
+        if (c.accepte)
+        {
+            EXPECT_NEAR (p.lireReglages().gate, 33.0f, 1e-4f) << c.nom;
+            EXPECT_EQ (p.lireMotif(), Motif {}) << c.nom;
+            continue;
+        }
+        EXPECT_EQ (valeurs (p), avant) << c.nom;
+        EXPECT_EQ (p.lireMotif(), motifAvant) << c.nom;
+        EXPECT_EQ (sauver (p), etatAvant) << c.nom;
+    }
+}
+
+// Une valeur qui n'est pas un nombre fini laisse son paramètre tel qu'il était, les autres se
+// chargent ; rien ne se relit ni ne se sauve en NaN ou en infini.
+TEST (Etat, ValeursNonFiniesGardees)
+{
+    for (const auto* mauvaise : { "nan", "NaN", "-nan", "inf", "-Infinity", "1e400", "-1e39", "1e9999999999",
+                                  "0e400", "0x10", "3 x", "", "1e", "--1" })
+    {
+        std::string xml = "<ONDRISE pas=\"" + defaut + "\">";
+        for (const auto& d : tableParametres())
+            xml += "<PARAM id=\"" + std::string (d.id) + "\" value=\"" + (std::string (d.id) == "gate" ? "33" : mauvaise) + "\"/>";
+        xml += "</ONDRISE>";
+
+        OndriseProcessor p;
+        personnaliser (p);
+        const auto avant = valeurs (p);
+        const auto bloc = blocAutour (xml);
+        p.setStateInformation (bloc.getData(), (int) bloc.getSize());
+
+        const auto apres = valeurs (p);
+        for (size_t k = 0; k < apres.size(); ++k)
+        {
+            if (std::string (tableParametres()[k].id) == "gate")
+                EXPECT_NEAR (p.lireReglages().gate, 33.0f, 1e-4f) << mauvaise;
+            else
+                EXPECT_EQ (apres[k], avant[k]) << mauvaise << " : " << tableParametres()[k].id;
+        }
+
+        const auto sauve = texte (sauver (p));
+        EXPECT_EQ (juce::String (sauve).toLowerCase().indexOf ("nan"), -1) << sauve;
+        EXPECT_EQ (juce::String (sauve).toLowerCase().indexOf ("inf"), -1) << sauve;
+
+        OndriseProcessor relu;
+        const auto blocSauve = sauver (p);
+        relu.setStateInformation (blocSauve.getData(), (int) blocSauve.getSize());
+        EXPECT_EQ (valeurs (relu), apres) << mauvaise;
     }
 }

@@ -1,3 +1,4 @@
+#include "commun/Attente.h"
 #include "commun/Rendu.h"
 #include "shell/OndriseProcessor.h"
 #include "shell/Personnages.h"
@@ -160,3 +161,166 @@ TEST_F (Rendu, PersonnagesEtEtats)
     ASSERT_EQ (lancer ({ "--list-characters" }, &liste), 0);
     EXPECT_EQ (juce::StringArray::fromLines (liste.trim()).size(), nombrePersonnages);
 }
+
+// Un état qui ferait perdre pied au parseur XML (entité récursive, imbrication sans fond) : une
+// ligne d'erreur, aucun rendu, jamais de plantage.
+TEST_F (Rendu, EtatsHostiles)
+{
+    const auto entree = ecrireWav ("entree.wav", 1, 4000);
+    const auto sortie = dossier.getChildFile ("sortie.wav");
+
+    std::string profond = "<ONDRISE>";
+    for (int k = 0; k < 100000; ++k)
+        profond += "<a>";
+    const std::pair<const char*, std::string> cas[] = {
+        { "entité récursive", "<!DOCTYPE x [<!ENTITY a \"x&a;\">]><ONDRISE pas=\"&a;\"/>" },
+        { "100 000 niveaux", profond },
+    };
+    for (const auto& [nom, xml] : cas)
+    {
+        juce::MemoryOutputStream bloc;
+        bloc.write ("VC2!", 4);
+        bloc.writeInt ((int) xml.size());
+        bloc.write (xml.data(), xml.size());
+        bloc.writeByte (0);
+        const auto etat = dossier.getChildFile ("hostile.etat");
+        ASSERT_TRUE (etat.replaceWithData (bloc.getData(), bloc.getDataSize()));
+
+        juce::String message;
+        EXPECT_EQ (lancer ({ entree.getFullPathName(), "-o", sortie.getFullPathName(), "--state", etat.getFullPathName() }, &message), 1) << nom;
+        EXPECT_EQ (juce::StringArray::fromLines (message.trim()).size(), 1) << nom << " : " << message;
+        EXPECT_TRUE (message.contains (juce::String::fromUTF8 ("état"))) << nom << " : " << message;
+        EXPECT_FALSE (sortie.exists()) << nom;
+    }
+}
+
+namespace
+{
+    // Un WAV 16 bits mono de ce signal, dont l'en-tête annonce octetsAnnonces de données.
+    juce::File wavQuiMent (const juce::File& fichier, const std::vector<int16_t>& signal, juce::uint32 octetsAnnonces)
+    {
+        juce::MemoryOutputStream o;
+        o.write ("RIFF", 4);
+        o.writeInt ((int) juce::jmin<juce::uint64> (0xFFFFFFFFu, 36u + (juce::uint64) octetsAnnonces));
+        o.write ("WAVEfmt ", 8);
+        o.writeInt (16);
+        o.writeShort (1);
+        o.writeShort (1);
+        o.writeInt (44100);
+        o.writeInt (88200);
+        o.writeShort (2);
+        o.writeShort (16);
+        o.write ("data", 4);
+        o.writeInt ((int) octetsAnnonces);
+        for (const auto s : signal)
+            o.writeShort (s);
+        fichier.replaceWithData (o.getData(), o.getDataSize());
+        return fichier;
+    }
+}
+
+// Un en-tête qui promet des gigaoctets pour 19 Ko de données : le rendu est celui de ce qui est là,
+// octet pour octet celui du fichier honnête, et une ligne dit combien manquait.
+TEST_F (Rendu, LEnTeteQuiMentNeFaitPasFoi)
+{
+    std::vector<int16_t> signal (9500);
+    juce::Random hasard (3);
+    for (auto& s : signal)
+        s = (int16_t) hasard.nextInt ({ -8000, 8000 });
+    const auto octets = (juce::uint32) (signal.size() * 2);
+
+    const auto honnete = dossier.getChildFile ("honnete.wav"), attendu = dossier.getChildFile ("attendu.wav");
+    ASSERT_EQ (lancer ({ wavQuiMent (honnete, signal, octets).getFullPathName(), "-o", attendu.getFullPathName() }), 0);
+    juce::MemoryBlock reference;
+    ASSERT_TRUE (attendu.loadFileAsData (reference));
+
+    for (const auto annonce : { 0x7FFFFFF0u, 0xFFFFFFFFu })
+    {
+        const auto menteur = wavQuiMent (dossier.getChildFile ("menteur.wav"), signal, annonce);
+        EXPECT_LT (menteur.getSize(), 20000);
+        const auto sortie = dossier.getChildFile ("sortie.wav");
+        juce::String message;
+        ASSERT_EQ (lancer ({ menteur.getFullPathName(), "-o", sortie.getFullPathName() }, &message), 0) << message;
+        EXPECT_EQ (juce::StringArray::fromLines (message.trim()).size(), 1) << message;
+        EXPECT_TRUE (message.contains (juce::String::fromUTF8 ("contient 9500 "))) << message;
+
+        juce::MemoryBlock rendu;
+        ASSERT_TRUE (sortie.loadFileAsData (rendu));
+        EXPECT_TRUE (rendu == reference) << annonce << " : " << rendu.getSize() << " octets contre " << reference.getSize();
+    }
+}
+
+#if ! JUCE_WINDOWS
+ #include <csignal>
+ #include <fcntl.h>
+ #include <spawn.h>
+ #include <sys/resource.h>
+ #include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+    pid_t demarrer (const juce::StringArray& args)
+    {
+        std::vector<std::string> textes { ONDRISE_RENDER };
+        for (const auto& a : args)
+            textes.push_back (a.toStdString());
+        std::vector<char*> argv;
+        for (auto& t : textes)
+            argv.push_back (t.data());
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const auto erreur = posix_spawn (&pid, textes[0].c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy (&actions);
+        return erreur == 0 ? pid : -1;
+    }
+}
+
+// Les mêmes en-têtes menteurs : la mémoire de pointe et le temps de calcul du programme restent
+// ceux d'un petit rendu (quelques dizaines de Mo, quelques dizaines de ms).
+TEST_F (Rendu, MemoireBorneeQuelleQueSoitLaLongueurAnnoncee)
+{
+    const auto menteur = wavQuiMent (dossier.getChildFile ("menteur.wav"), std::vector<int16_t> (9500, 1000), 0xFFFFFFFFu);
+    const auto pid = demarrer ({ menteur.getFullPathName(), "-o", dossier.getChildFile ("sortie.wav").getFullPathName() });
+    ASSERT_GT (pid, 0);
+    int statut = 0;
+    rusage usage {};
+    ASSERT_EQ (wait4 (pid, &statut, 0, &usage), pid);
+    EXPECT_TRUE (WIFEXITED (statut) && WEXITSTATUS (statut) == 0) << statut;
+    EXPECT_LT (usage.ru_maxrss, 200 * 1024) << "Ko de mémoire de pointe";
+    EXPECT_LT ((double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec, 5.0) << "secondes de calcul";
+}
+
+// SIGINT ou SIGTERM en plein rendu : le programme finit par ce signal, et ni sortie ni fichier
+// temporaire ne restent.
+TEST_F (Rendu, InterrompuSansRienLaisser)
+{
+    const auto entree = ecrireWav ("long.wav", 2, 44100 * 30);
+    for (const auto signal : { SIGTERM, SIGINT })
+    {
+        const auto sorties = dossier.getChildFile ("sorties");
+        sorties.createDirectory();
+        const auto pid = demarrer ({ entree.getFullPathName(), "-o", sorties.getChildFile ("sortie.wav").getFullPathName(), "--block", "16" });
+        ASSERT_GT (pid, 0);
+
+        // Le temporaire existe dès le premier bloc : c'est là qu'on interrompt.
+        int statut = 0;
+        const auto fini = [&] { return waitpid (pid, &statut, WNOHANG) == pid; };
+        auto termine = false;
+        ASSERT_TRUE (attendreCondition ([&] { termine = fini(); return termine || sorties.getNumberOfChildFiles (juce::File::findFiles) > 0; }, 30000));
+        ASSERT_FALSE (termine) << "le rendu a fini avant d'être interrompu";
+        ::kill (pid, signal);
+        ASSERT_EQ (waitpid (pid, &statut, 0), pid);
+
+        EXPECT_TRUE (WIFSIGNALED (statut) && WTERMSIG (statut) == signal) << statut;
+        EXPECT_EQ (sorties.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
+            << sorties.findChildFiles (juce::File::findFilesAndDirectories, false)[0].getFileName();
+        sorties.deleteRecursively();
+    }
+}
+#endif

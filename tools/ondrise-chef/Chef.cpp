@@ -11,14 +11,12 @@ namespace brimela::reseau
     class Chef::Client : public ConnexionTrames
     {
     public:
-        explicit Client (Chef& c) : ConnexionTrames (true, magieTrame), chef (c) {}
+        explicit Client (Chef& c) : ConnexionTrames (true, magieTrame, tailleMaxTrameMembre), chef (c) {}
         ~Client() override { disconnect (false); }
 
         void connectionMade() override
         {
-            auto* bienvenue = new juce::DynamicObject();
-            bienvenue->setProperty (messages::type, messages::bienvenue);
-            sendMessage (chargeTexte (ecrireJson (bienvenue)));
+            sendMessage (chargeTexte (ecrireJson (messageBienvenue())));
         }
 
         void connectionLost() override { chef.retirer (*this); }
@@ -86,7 +84,7 @@ namespace brimela::reseau
     void Chef::remplirFiche (FicheMembre& fiche, const juce::var& message)
     {
         const auto texte = [&message] (const char* cle) { return message.getProperty (cle, {}).toString(); };
-        const auto type = message.isObject() ? texte (messages::type) : juce::String();
+        const auto type = typeMessage (message);
 
         if (type == messages::bonjour)
         {
@@ -96,10 +94,10 @@ namespace brimela::reseau
             fiche.version = texte (messages::version);
             fiche.piste = texte (messages::piste);
             fiche.logiciel = texte (messages::logiciel);
-            fiche.parametres = message.getProperty (messages::parametres, {});
+            fiche.parametres = bornerParametres (message.getProperty (messages::parametres, {}));
         }
         else if (type == messages::parametres)
-            fiche.parametres = message.getProperty (messages::parametres, {});
+            fiche.parametres = bornerParametres (message.getProperty (messages::parametres, {}));
         else if (type == messages::piste)
             fiche.piste = texte (messages::piste);
         else

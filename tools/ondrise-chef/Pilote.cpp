@@ -1,10 +1,12 @@
 #include "Pilote.h"
 
 #include "network/Json.h"
+#include "network/Messages.h"
 #include "shell/Saisie.h"
 
 #include <cmath>
 #include <iostream>
+#include <unordered_map>
 
 namespace
 {
@@ -38,21 +40,24 @@ namespace
         return juce::String (v, 3).trimCharactersAtEnd ("0");
     }
 
-    juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> membres)
-    {
-        auto* o = new juce::DynamicObject();
-        for (const auto& [cle, valeur] : membres)
-            o->setProperty (cle, valeur);
-        return o;
-    }
+    namespace cles = brimela::reseau::messages;
+    using brimela::reseau::objet;
 
-    const juce::var* entree (const juce::var& parametres, const juce::String& id)
+    juce::String champ (const juce::var& entree, const char* cle) { return entree.getProperty (cle, {}).toString(); }
+
+    struct HacheTexte
     {
+        size_t operator() (const juce::String& t) const noexcept { return (size_t) t.hashCode64(); }
+    };
+
+    // Les entrées d'une liste par identifiant : une comparaison de deux listes en temps linéaire.
+    std::unordered_map<juce::String, const juce::var*, HacheTexte> parIdentifiant (const juce::var& parametres)
+    {
+        std::unordered_map<juce::String, const juce::var*, HacheTexte> index;
         if (const auto* liste = parametres.getArray())
             for (const auto& p : *liste)
-                if (p.getProperty ("id", {}).toString() == id)
-                    return &p;
-        return nullptr;
+                index.emplace (champ (p, cles::id), &p);
+        return index;
     }
 }
 
@@ -114,8 +119,8 @@ void Pilote::annoncerArrivee (const Instantane& i)
 {
     const auto& f = i.fiche;
     if (json)
-        evenement (objet ({ { "evenement", "arrivee" }, { "instance", f.numero }, { "id", f.id }, { "plugin", f.plugin },
-                            { "version", f.version }, { "piste", f.piste }, { "logiciel", f.logiciel }, { "parametres", f.parametres } }));
+        evenement (objet ({ { "evenement", "arrivee" }, { "instance", f.numero }, { cles::id, f.id }, { cles::plugin, f.plugin },
+                            { cles::version, f.version }, { cles::piste, f.piste }, { cles::logiciel, f.logiciel }, { cles::parametres, f.parametres } }));
     else
         dire ("+ [" + juce::String (f.numero) + "] " + f.plugin + " " + f.version + ", piste " + guillemets (f.piste)
               + ", hôte "_t + guillemets (f.logiciel) + ", " + juce::String (f.parametres.size()) + " paramètres"_t);
@@ -135,27 +140,29 @@ void Pilote::comparer (const Instantane& avant, const Instantane& apres)
     if (avant.fiche.piste != apres.fiche.piste)
     {
         if (json)
-            evenement (objet ({ { "evenement", "piste" }, { "instance", numero }, { "piste", apres.fiche.piste } }));
+            evenement (objet ({ { "evenement", "piste" }, { "instance", numero }, { cles::piste, apres.fiche.piste } }));
         else
             dire ("[" + juce::String (numero) + "] piste " + guillemets (avant.fiche.piste) + " -> " + guillemets (apres.fiche.piste));
     }
 
+    const auto anciens = parIdentifiant (avant.fiche.parametres);
     if (const auto* liste = apres.fiche.parametres.getArray())
         for (const auto& p : *liste)
         {
-            const auto id = p.getProperty ("id", {}).toString();
-            const auto* ancien = entree (avant.fiche.parametres, id);
-            const auto texte = p.getProperty ("texte", {}).toString();
-            if (ancien != nullptr && ancien->getProperty ("texte", {}).toString() == texte
-                && (double) ancien->getProperty ("valeur", {}) == (double) p.getProperty ("valeur", {}))
+            const auto id = champ (p, cles::id);
+            const auto trouve = anciens.find (id);
+            const auto* ancien = trouve != anciens.end() ? trouve->second : nullptr;
+            const auto texte = champ (p, cles::texte);
+            if (ancien != nullptr && champ (*ancien, cles::texte) == texte
+                && brimela::reseau::lireNombre (ancien->getProperty (cles::valeur, {})) == brimela::reseau::lireNombre (p.getProperty (cles::valeur, {})))
                 continue;
 
             if (json)
-                evenement (objet ({ { "evenement", "parametre" }, { "instance", numero }, { "id", id },
-                                    { "valeur", p.getProperty ("valeur", {}) }, { "brut", p.getProperty ("brut", {}) }, { "texte", texte } }));
+                evenement (objet ({ { "evenement", "parametre" }, { "instance", numero }, { cles::id, id },
+                                    { cles::valeur, p.getProperty (cles::valeur, {}) }, { cles::brut, p.getProperty (cles::brut, {}) }, { cles::texte, texte } }));
             else
                 dire ("[" + juce::String (numero) + "] " + id + " : "
-                      + (ancien != nullptr ? ancien->getProperty ("texte", {}).toString() + " -> " : juce::String()) + texte);
+                      + (ancien != nullptr ? champ (*ancien, cles::texte) + " -> " : juce::String()) + texte);
         }
 }
 
@@ -195,10 +202,10 @@ void Pilote::montrer (const juce::StringArray& mots) const
     dire ("[" + mots[1] + "] " + i.fiche.plugin + ", piste " + guillemets (i.fiche.piste));
     if (const auto* liste = i.fiche.parametres.getArray())
         for (const auto& p : *liste)
-            dire ("  " + p.getProperty ("id", {}).toString().paddedRight (' ', 11)
-                  + p.getProperty ("nom", {}).toString().paddedRight (' ', 24)
-                  + p.getProperty ("texte", {}).toString().paddedRight (' ', 12)
-                  + nombre (p.getProperty ("brut", {})));
+            dire ("  " + champ (p, cles::id).paddedRight (' ', 11)
+                  + champ (p, cles::nom).paddedRight (' ', 24)
+                  + champ (p, cles::texte).paddedRight (' ', 12)
+                  + nombre (brimela::reseau::lireNombre (p.getProperty (cles::brut, {}))));
 }
 
 void Pilote::regler (const juce::StringArray& mots)
@@ -208,7 +215,7 @@ void Pilote::regler (const juce::StringArray& mots)
 
     const auto& i = instance (mots[1]);
     const auto& id = mots[2];
-    if (entree (i.fiche.parametres, id) == nullptr)
+    if (brimela::reseau::entreeParametre (i.fiche.parametres, id) == nullptr)
         throw Erreur { "paramètre "_t + guillemets (id) + " inconnu de l'instance " + mots[1] + " (« show "_t + mots[1] + " » les liste)"_t };
 
     const auto indice = indiceParametre (id);
@@ -219,10 +226,7 @@ void Pilote::regler (const juce::StringArray& mots)
     if (! saisie.valide)
         throw Erreur { id + " : " + saisie.erreur };
 
-    auto message = objet ({ { "type", "regler" }, { "parametre", id } });
-    message.getDynamicObject()->setProperty (saisie.normalisee ? "valeur" : "brut", saisie.valeur);
-
-    if (! chef.envoyer (i.client, message))
+    if (! chef.envoyer (i.client, brimela::reseau::messageRegler (id, ! saisie.normalisee, saisie.valeur)))
         throw Erreur { "l'instance " + mots[1] + " ne répond plus"_t };
 }
 

@@ -6,8 +6,12 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
+#include <thread>
 #include <poll.h>
 #include <unistd.h>
 
@@ -37,9 +41,24 @@ Code de sortie : 0 à l'arrêt demandé, 1 quand aucun port n'est libre, 2 sur u
     // d'essai (BRIMELA_PORT_ESSAI) ne se disputent pas le même.
     constexpr int decalageConsole = 10;
 
-    volatile std::sig_atomic_t arretDemande = 0;
+    // Sans verrou, donc permis dans un gestionnaire de signal.
+    std::atomic<bool> arretDemande { false };
+    static_assert (std::atomic<bool>::is_always_lock_free);
 
-    void surSignal (int) { arretDemande = 1; }
+    void surSignal (int) { arretDemande = true; }
+
+    // Le fil des messages, pris par un membre lent ou le départ d'une page, ne retient pas l'arrêt :
+    // une seconde après le signal, le programme sort quoi qu'il fasse.
+    void garantirArret()
+    {
+        std::thread ([]
+        {
+            while (! arretDemande)
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            std::this_thread::sleep_for (std::chrono::milliseconds (900));
+            std::_Exit (0);
+        }).detach();
+    }
 
     // Lit l'entrée standard ligne à ligne sans bloquer l'arrêt, et remet chaque ligne au fil des messages.
     class LectureEntree : public juce::Thread
@@ -87,7 +106,7 @@ Code de sortie : 0 à l'arrêt demandé, 1 quand aucun port n'est libre, 2 sur u
     public:
         void timerCallback() override
         {
-            if (arretDemande != 0)
+            if (arretDemande)
                 juce::MessageManager::getInstance()->stopDispatchLoop();
         }
     };
@@ -139,6 +158,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     std::signal (SIGINT, surSignal);
     std::signal (SIGTERM, surSignal);
+    garantirArret();
    #ifdef SIGPIPE
     // Une page fermée pendant qu'on lui écrit : l'écriture échoue, le programme continue.
     std::signal (SIGPIPE, SIG_IGN);

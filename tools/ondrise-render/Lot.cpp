@@ -125,7 +125,7 @@ namespace rendu
         std::atomic<int> suivant { 0 }, echecs { 0 };
         const auto travailler = [&]
         {
-            for (auto i = suivant++; i < n; i = suivant++)
+            for (auto i = suivant++; i < n && interruption() == 0; i = suivant++)
             {
                 const auto& entree = o.entrees[i];
                 tableau.commencer (i, entree.getFileName());
@@ -133,8 +133,13 @@ namespace rendu
                 {
                     if (refus[(size_t) i].isNotEmpty())
                         throw Erreur { refus[(size_t) i] };
-                    rendre (o, entree, sorties[i], [&tableau, i] (double f) { tableau.avancer (i, f); });
-                    tableau.finir (i, "ok     "_u + entree.getFileName() + " -> "_u + sorties[i].getFullPathName());
+                    const auto avertissement = rendre (o, entree, sorties[i], [&tableau, i] (double f) { tableau.avancer (i, f); });
+                    tableau.finir (i, "ok     "_u + entree.getFileName() + " -> "_u + sorties[i].getFullPathName()
+                                      + (avertissement.isNotEmpty() ? " ; "_u + avertissement : juce::String()));
+                }
+                catch (const Interruption&)
+                {
+                    return;
                 }
                 catch (const Erreur& e)
                 {
@@ -155,6 +160,8 @@ namespace rendu
         travailler();
         for (auto& f : fils)
             f.join();
+        if (interruption() != 0)
+            throw Interruption {};
 
         if (echecs > 0)
         {

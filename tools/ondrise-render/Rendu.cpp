@@ -11,6 +11,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 
 #ifdef _WIN32
@@ -51,8 +53,50 @@ namespace rendu
         reglerCanaux (processeur, canaux, sampleRate, o.bloc);
     }
 
-    void rendre (const Options& o, const juce::File& entree, const juce::File& sortie,
-                 const std::function<void (double)>& progres)
+    namespace
+    {
+        std::atomic<int> signalRecu { 0 };
+
+        // Le premier signal arrête le rendu au bloc suivant ; le second, rendu au système, tue.
+        void surSignal (int numero)
+        {
+            signalRecu = numero;
+            std::signal (numero, SIG_DFL);
+        }
+
+        // Ce que le fichier contient vraiment, quand l'en-tête d'un format PCM (WAV, AIFF) en dit la
+        // longueur : la position du premier échantillon, lu, puis la taille du fichier.
+        juce::int64 longueurPresente (juce::AudioFormatReader& lecteur)
+        {
+            const auto format = lecteur.getFormatName();
+            const auto octetsParTrame = (juce::int64) lecteur.numChannels * (juce::int64) (lecteur.bitsPerSample / 8);
+            if ((format != juce::WavAudioFormat().getFormatName() && format != juce::AiffAudioFormat().getFormatName())
+                || lecteur.input == nullptr || lecteur.lengthInSamples <= 0 || octetsParTrame <= 0)
+                return lecteur.lengthInSamples;
+
+            juce::AudioBuffer<float> un ((int) lecteur.numChannels, 1);
+            lecteur.read (&un, 0, 1, 0, true, true);
+            const auto debut = lecteur.input->getPosition() - octetsParTrame;
+            const auto taille = lecteur.input->getTotalLength();
+            if (debut < 0 || taille < debut)
+                return lecteur.lengthInSamples;
+            return juce::jmin (lecteur.lengthInSamples, (taille - debut) / octetsParTrame);
+        }
+    }
+
+    void armerInterruption()
+    {
+        std::signal (SIGINT, surSignal);
+        std::signal (SIGTERM, surSignal);
+    }
+
+    int interruption() noexcept
+    {
+        return signalRecu;
+    }
+
+    juce::String rendre (const Options& o, const juce::File& entree, const juce::File& sortie,
+                         const std::function<void (double)>& progres)
     {
         if (entree.getLinkedTarget() == sortie.getLinkedTarget())
             throw Erreur { "la sortie ne peut pas être le fichier d'entrée"_u };
@@ -68,13 +112,19 @@ namespace rendu
         const auto canaux = (int) lecteur->numChannels;
         if (canaux < 1 || canaux > 2)
             throw Erreur { "mono ou stéréo seulement, ce fichier a "_u + juce::String (canaux) + " canaux" };
-        if (lecteur->lengthInSamples > std::numeric_limits<int>::max() / 2)
-            throw Erreur { "fichier trop long" };
         // Hors de la plage, le plug-in laisse passer le son sec : un rendu ne doit pas s'en contenter.
         if (! OndriseProcessor::frequencePriseEnCharge (lecteur->sampleRate))
             throw Erreur { juce::String (lecteur->sampleRate) + " Hz non pris en charge : de "_u
                            + juce::String ((int) OndriseProcessor::frequenceMin) + juce::String::fromUTF8 (" à ")
                            + juce::String ((int) OndriseProcessor::frequenceMax) + " Hz" };
+
+        // Le fichier fait foi, pas son en-tête.
+        const auto longueur = longueurPresente (*lecteur);
+        juce::String avertissement;
+        if (longueur < lecteur->lengthInSamples)
+            avertissement = entree.getFileName() + " : l'en-tête annonce "_u + juce::String (lecteur->lengthInSamples)
+                          + " échantillons, le fichier en contient "_u + juce::String (longueur) + " ("
+                          + juce::String (lecteur->lengthInSamples - longueur) + " manquent) ; rendu de ce qui est là"_u;
 
         TeteDeLecture tete (o.tempo, o.arrete);
         tete.sampleRate = lecteur->sampleRate;
@@ -96,21 +146,8 @@ namespace rendu
             }
 
             auto& processeur = *r;
-            const auto longueur = (int) lecteur->lengthInSamples;
-            const auto latence = processeur.getLatencySamples();
-            juce::AudioBuffer<float> tout (canaux, longueur + latence);
-            tout.clear();
-            lecteur->read (&tout, 0, longueur, 0, true, true);
-
-            juce::MidiBuffer midi;
-            for (int debut = 0; debut < tout.getNumSamples(); debut += o.bloc)
-            {
-                const auto n = std::min (o.bloc, tout.getNumSamples() - debut);
-                juce::AudioBuffer<float> bloc (tout.getArrayOfWritePointers(), canaux, debut, n);
-                tete.echantillon = debut;
-                processeur.processBlock (bloc, midi);
-                progres ((double) (debut + n) / tout.getNumSamples());
-            }
+            const auto latence = (juce::int64) processeur.getLatencySamples();
+            const auto total = longueur + latence;
 
             juce::TemporaryFile temporaire (sortie);
             {
@@ -125,7 +162,32 @@ namespace rendu
                     throw Erreur { "format de sortie refusé"_u };
                 flux.release();
 
-                if (! ecrivain->writeFromAudioSampleBuffer (tout, latence, longueur) || ! ecrivain->flush())
+                // Bloc par bloc, la mémoire ne dépend pas de la longueur ; la sortie est l'entrée
+                // traitée, décalée de la latence.
+                juce::AudioBuffer<float> bloc (canaux, o.bloc);
+                juce::MidiBuffer midi;
+                for (juce::int64 debut = 0; debut < total; debut += o.bloc)
+                {
+                    if (signalRecu != 0)
+                        throw Interruption {};
+
+                    const auto n = (int) juce::jmin ((juce::int64) o.bloc, total - debut);
+                    bloc.clear();
+                    const auto lus = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, longueur - debut);
+                    if (lus > 0)
+                        lecteur->read (&bloc, 0, lus, debut, true, true);
+
+                    juce::AudioBuffer<float> vue (bloc.getArrayOfWritePointers(), canaux, 0, n);
+                    tete.echantillon = debut;
+                    processeur.processBlock (vue, midi);
+
+                    const auto premier = juce::jmax (debut, latence);
+                    const auto dernier = juce::jmin (debut + n, latence + longueur);
+                    if (dernier > premier && ! ecrivain->writeFromAudioSampleBuffer (vue, (int) (premier - debut), (int) (dernier - premier)))
+                        throw Erreur { "écriture interrompue : "_u + sortie.getFullPathName() };
+                    progres ((double) (debut + n) / (double) total);
+                }
+                if (! ecrivain->flush())
                     throw Erreur { "écriture interrompue : "_u + sortie.getFullPathName() };
             }
             if (o.sauverEtat != juce::File())
@@ -143,12 +205,13 @@ namespace rendu
             throw;
         }
         liberer();
+        return avertissement;
     }
 
     void rendreUn (const Options& o)
     {
         const auto terminal = surTerminal();
-        rendre (o, o.entrees[0], o.sortie, [terminal] (double fraction)
+        const auto avertissement = rendre (o, o.entrees[0], o.sortie, [terminal] (double fraction)
         {
             if (! terminal)
                 return;
@@ -159,5 +222,7 @@ namespace rendu
         });
         if (terminal)
             std::fputc ('\n', stderr);
+        if (avertissement.isNotEmpty())
+            std::fprintf (stderr, "ondrise-render : %s\n", avertissement.toRawUTF8());
     }
 }

@@ -8,6 +8,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <iostream>
 
 int main (int argc, char** argv)
@@ -20,6 +21,7 @@ int main (int argc, char** argv)
         return 0;
 
     juce::ScopedJuceInitialiser_GUI juce;
+    armerInterruption();
     try
     {
         const auto options = lireOptions (args);
@@ -40,6 +42,12 @@ int main (int argc, char** argv)
     catch (const Erreur& e)
     {
         std::cerr << "ondrise-render : " << e.message << std::endl;
+        return 1;
+    }
+    catch (const Interruption&)
+    {
+        // Les fichiers temporaires sont effacés : le signal, rendu au système, finit le programme.
+        std::raise (interruption());
         return 1;
     }
 }

@@ -4,7 +4,9 @@
 #include "Garde.h"
 #include "Table.h"
 
+#include "network/Compte.h"
 #include "network/Json.h"
+#include "network/Messages.h"
 #include "shell/Personnages.h"
 
 #include "PageConsole.h"
@@ -20,13 +22,8 @@ namespace console
         constexpr auto typeJson = "application/json; charset=utf-8";
         constexpr auto typeTexte = "text/plain; charset=utf-8";
 
-        juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> membres)
-        {
-            auto* o = new juce::DynamicObject();
-            for (const auto& [cle, valeur] : membres)
-                o->setProperty (cle, valeur);
-            return o;
-        }
+        namespace cles = brimela::reseau::messages;
+        using brimela::reseau::objet;
 
         void refuser (httplib::Response& res, int statut, const std::string& raison)
         {
@@ -91,6 +88,12 @@ namespace console
 
         s.set_pre_routing_handler ([this] (const httplib::Request& req, httplib::Response& res)
         {
+            // Un programme d'un autre compte de l'ordinateur ne règle pas la voix de l'utilisateur.
+            if (brimela::reseau::pairDUnAutreCompte ({ "127.0.0.1", portHttp }, { req.remote_addr, req.remote_port }))
+            {
+                refuser (res, 403, "compte refusé : la console ne sert que le compte qui l'a lancée");
+                return httplib::Server::HandlerResponse::Handled;
+            }
             if (! hoteAccepte (req.get_header_value ("Host"), portHttp))
             {
                 refuser (res, 403, "hôte refusé : ouvrez http://127.0.0.1:" + std::to_string (portHttp) + "/");
@@ -161,11 +164,11 @@ namespace console
             if (f.plugin.isEmpty())
                 continue;
             actuelles[f.numero] = brimela::reseau::ecrireJson (objet ({
-                { "instance", f.numero }, { "id", f.id }, { "plugin", f.plugin }, { "version", f.version },
-                { "piste", f.piste }, { "logiciel", f.logiciel }, { "parametres", f.parametres } })).toStdString();
+                { "instance", f.numero }, { cles::id, f.id }, { cles::plugin, f.plugin }, { cles::version, f.version },
+                { cles::piste, f.piste }, { cles::logiciel, f.logiciel }, { cles::parametres, f.parametres } })).toStdString();
             if (const auto* liste = f.parametres.getArray())
                 for (const auto& p : *liste)
-                    parametres[f.numero].add (p.getProperty ("id", {}).toString());
+                    parametres[f.numero].add (p.getProperty (cles::id, {}).toString());
         }
 
         for (const auto& [numero, json] : publiees)
@@ -217,10 +220,10 @@ namespace console
         if (! corps.isObject() || ! entier (corps.getProperty ("instance", {}), numero))
             return refuser (res, 400, "{\"instance\": N, \"parametre\": ID, \"brut\" ou \"valeur\": nombre} attendu");
 
-        const auto id = corps.getProperty ("parametre", {});
-        const auto brut = corps.getDynamicObject()->hasProperty ("brut");
+        const auto id = corps.getProperty (cles::parametre, {});
+        const auto brut = corps.getDynamicObject()->hasProperty (cles::brut);
         double v = 0.0;
-        if (! id.isString() || ! nombre (corps.getProperty (brut ? "brut" : "valeur", {}), v))
+        if (! id.isString() || ! nombre (corps.getProperty (brut ? cles::brut : cles::valeur, {}), v))
             return refuser (res, 400, "{\"instance\": N, \"parametre\": ID, \"brut\" ou \"valeur\": nombre} attendu");
         if (! brut && (v < 0.0 || v > 1.0))
             return refuser (res, 400, "valeur : de 0 à 1");
@@ -234,7 +237,7 @@ namespace console
                 return refuser (res, 404, "paramètre inconnu");
         }
 
-        envoyer (numero, { objet ({ { "type", "regler" }, { "parametre", id }, { brut ? "brut" : "valeur", v } }) });
+        envoyer (numero, { brimela::reseau::messageRegler (id.toString(), brut, v) });
         res.status = 202;
     }
 
@@ -258,7 +261,7 @@ namespace console
 
         std::vector<juce::var> messages;
         for (const auto& [id, v] : valeursPersonnage (personnages()[(size_t) index]))
-            messages.push_back (objet ({ { "type", "regler" }, { "parametre", id }, { "brut", v } }));
+            messages.push_back (brimela::reseau::messageRegler (id, true, v));
         envoyer (numero, std::move (messages));
         res.status = 202;
     }

@@ -2,6 +2,7 @@
 
 #include "editor/Textes.h"
 #include "network/Json.h"
+#include "network/Messages.h"
 #include "shell/Parametres.h"
 #include "shell/Personnages.h"
 
@@ -9,13 +10,7 @@ namespace console
 {
     namespace
     {
-        juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> membres)
-        {
-            auto* o = new juce::DynamicObject();
-            for (const auto& [cle, valeur] : membres)
-                o->setProperty (cle, valeur);
-            return o;
-        }
+        using brimela::reseau::objet;
 
         juce::String u (const char* utf8) { return juce::String::fromUTF8 (utf8 != nullptr ? utf8 : ""); }
 
