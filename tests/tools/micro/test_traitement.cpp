@@ -115,8 +115,8 @@ TEST (TraitementMicro, DecrochagesLusSurLaPositionDeLHorloge)
     }
 }
 
-// Le travail par cycle : un cycle sur mille que le noyau alourdit ne fait pas le centile, deux le font ;
-// au-delà des tranches, le plus long.
+// Le travail par cycle : un cycle sur mille que le noyau alourdit ne fait pas le centile, deux le font,
+// sans que le centile, pris par tranches, passe jamais le plus long ; au-delà des tranches, le plus long.
 TEST (TraitementMicro, TravailParCycleEnCentiles)
 {
     struct Cas
@@ -128,7 +128,7 @@ TEST (TraitementMicro, TravailParCycleEnCentiles)
     const Cas cas[] = {
         { "aucun cycle", {}, 0, 0 },
         { "un cycle lourd sur mille", { { 999, 60'000 }, { 1, 3'000'000 } }, 75'000, 3'000'000 },
-        { "deux sur mille", { { 998, 60'000 }, { 2, 3'000'000 } }, 3'025'000, 3'000'000 },
+        { "deux sur mille", { { 998, 60'000 }, { 2, 3'000'000 } }, 3'000'000, 3'000'000 },
         { "au-delà des tranches", { { 10, 60'000 }, { 990, 12'000'000 } }, 12'000'000, 12'000'000 },
     };
     for (const auto& c : cas)
