@@ -14,8 +14,8 @@ namespace micro
     {
     public:
         static constexpr int canauxMax = 2;
-        // Le plafond visé, un peu sous −1 dBFS : ce que l'estimation de 32 points par phase ne voit
-        // pas de la crête reconstruite (moins de 0,05 dB sur une voix) reste sous −1.
+        // Le plafond visé, un peu sous −1 dBFS : l'écart entre l'estimation du limiteur (32 points par
+        // phase) et celle d'un lecteur, et le gain qui varie sous son filtre, restent sous −1.
         static constexpr double plafondDb = -1.1;
 
         void preparer (double sampleRate, int canaux);   // alloue

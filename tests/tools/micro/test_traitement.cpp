@@ -22,9 +22,12 @@ TEST (TraitementMicro, NiAllocationNiVerrouAChaqueCycle)
     {
         const char* nom;
         int canaux, canauxEntree;
+        bool porte;
     };
-    // canauxEntree : ce que le micro apporte à ce cycle ; 0 quand il n'apporte rien.
-    const Cas cas[] = { { "mono", 1, 1 }, { "stéréo", 2, 2 }, { "stéréo, micro muet", 2, 0 }, { "stéréo, un canal apporté", 2, 1 } };
+    // canauxEntree : ce que le micro apporte à ce cycle ; 0 quand il n'apporte rien. Le limiteur
+    // toujours, la porte dans la moitié des cas.
+    const Cas cas[] = { { "mono", 1, 1, false }, { "stéréo", 2, 2, true }, { "stéréo, micro muet", 2, 0, true },
+                        { "stéréo, un canal apporté", 2, 1, false }, { "mono, porte", 1, 1, true } };
     constexpr int blocMax = 8192;
     const int quanta[] = { 256, 1024, 2048, 64, 8192, 256 };
 
@@ -32,6 +35,7 @@ TEST (TraitementMicro, NiAllocationNiVerrouAChaqueCycle)
     {
         OndriseProcessor processeur;
         micro::Traitement traitement (processeur);
+        traitement.reglerSuite (c.porte, true);
         traitement.preparer (c.canaux, 48000.0, blocMax);
         std::array<std::vector<float>, 2> entrees, sorties;
         for (size_t k = 0; k < 2; ++k)
