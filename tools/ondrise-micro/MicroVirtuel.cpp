@@ -129,7 +129,6 @@ namespace micro
         creerFlux();
         pw_thread_loop_unlock (boucle);
 
-        quantumAnnonce = ouverture.quantum;
         dernierMicro = ouverture.micro;
         return ouverture;
     }
