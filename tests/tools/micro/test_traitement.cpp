@@ -146,3 +146,57 @@ TEST (TraitementMicro, TravailParCycleEnCentiles)
         EXPECT_EQ (traitement.travailMax(), c.max) << c.nom;
     }
 }
+
+// Une reprise (la source un instant hors lecture) : quand l'horloge du graphe dit qu'aucune voix n'a
+// été perdue, ou pas plus que la latence du traitement, la voix continue sans trou ; après une vraie
+// pause, le processeur repart de son silence au lieu de rejouer la voix d'avant.
+TEST (TraitementMicro, RepriseSansTrouQuandLHorlogeContinue)
+{
+    struct Cas
+    {
+        const char* nom;
+        std::uint64_t saut;   // ce que l'horloge a avancé sans nous pendant la pause
+        bool trou;
+    };
+    const Cas cas[] = { { "tampons renégociés, horloge continue", 0, false },
+                        { "un cycle de 2048 passé", 2048, false },
+                        { "une vraie pause", 96000, true } };
+    constexpr int quantum = 256, cycles = 60, reprise = 20;
+    for (const auto& c : cas)
+    {
+        OndriseProcessor processeur;
+        reglages::appliquerVoix (processeur, { {}, juce::String ("normal"), {} });
+        micro::Traitement traitement (processeur);
+        traitement.preparer (1, 48000.0, quantum);
+        const auto latence = traitement.latence();
+        std::vector<float> entree ((size_t) (quantum * cycles)), sortie (entree.size());
+        for (size_t i = 0; i < entree.size(); ++i)
+            entree[i] = 0.25f * (float) std::sin (0.05 * (double) i);
+        std::uint64_t position = 0;
+        for (int k = 0; k < cycles; ++k)
+        {
+            if (k == reprise)
+            {
+                traitement.reprendre();
+                position += c.saut;
+            }
+            traitement.suivreHorloge (1, position, quantum);
+            const float* e[] = { entree.data() + k * quantum };
+            float* s[] = { sortie.data() + k * quantum };
+            traitement.traiter (e, 1, quantum, s, quantum);
+            position += quantum;
+        }
+        // Après la reprise : la voix retardée de la latence, ou le silence de toute la latence.
+        const auto debut = (size_t) (reprise * quantum);
+        size_t copies = 0, silences = 0;
+        for (size_t i = debut; i < debut + (size_t) latence; ++i)
+        {
+            copies += sortie[i] == entree[i - (size_t) latence];
+            silences += sortie[i] == 0.0f;
+        }
+        EXPECT_EQ (copies, c.trou ? 0u : (size_t) latence) << c.nom;
+        EXPECT_EQ (silences, c.trou ? (size_t) latence : 0u) << c.nom;
+        for (size_t i = debut + (size_t) latence; i < sortie.size(); ++i)
+            ASSERT_EQ (sortie[i], entree[i - (size_t) latence]) << c.nom << ", échantillon " << i;
+    }
+}
