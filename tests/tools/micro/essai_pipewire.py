@@ -509,6 +509,9 @@ class Essai:
         try:
             attendre(lambda: self.pw.noeud_present("faux-casque-sortie"), "le faux casque")
             attendre(lambda: self.pw.noeud_present("Ondrise 2") or autre.proc.poll() is not None, "la source « Ondrise 2 »")
+            # Un auditeur relié dès que la source paraît.
+            des_le_debut = Enregistreur(self.pw, "des-le-debut", attendre(lambda: self.pw.ports("Ondrise 2", "sortie"),
+                                                                          "les sorties d'« Ondrise 2 »"))
             if not self.pw.noeud_present("Ondrise") or autre.proc.poll() is not None:
                 raise Echec(f"« Ondrise » et « Ondrise 2 » attendues ensemble :\n{autre.journal()}")
             annoncee = self.latence_annoncee(autre)
@@ -522,12 +525,15 @@ class Essai:
                 lambda voies: self.decalage(voies[0], voies[1]))
             if not annoncee <= retard <= annoncee + 2 * 1024:
                 raise Echec(f"--ecoute : la voix arrive au casque {retard} échantillons après le micro ({annoncee} annoncés)")
+            entendu = des_le_debut.arreter()
+            if premier_non_nul(entendu[0], 0.05) is None:
+                raise Echec("l'auditeur relié dès l'apparition d'« Ondrise 2 » n'a pas entendu la voix")
         finally:
             code = autre.arreter()
             arreter(casque)
         if code != 0:
             raise Echec(f"« Ondrise 2 » : code {code} à l'arrêt")
-        self.note(f"--nom « Ondrise 2 » publiée à côté d'« Ondrise » ; --ecoute : le casque reçoit la voix {retard} échantillons "
+        self.note(f"--nom « Ondrise 2 » publiée à côté d'« Ondrise », entendue par un auditeur relié dès son apparition ; --ecoute : le casque reçoit la voix {retard} échantillons "
                   f"après le micro ({annoncee} annoncés + ce que la boucle du casque ajoute), écart crête {ecart:.2g}")
 
     def micro_inconnu(self):
@@ -849,16 +855,21 @@ class Essai:
         attendre(lambda: self.micro.compter("micro perdu") == perdus + 1, "« micro perdu » au journal")
         if not self.pw.noeud_present("Ondrise"):
             raise Echec("la source Ondrise a disparu avec le micro")
+        # Un auditeur relié avant que le micro revienne et donne quoi que ce soit.
+        avant = Enregistreur(self.pw, "avant-le-micro", self.pw.ports("Ondrise", "sortie"))
         self.faux.brancher()
         attendre(lambda: self.micro.compter("micro branché") == branches + 1, "« micro branché » au journal")
         voies = self.enregistrer(lambda enr: self.faux.jouer(self.voix), nom="apres-retour")
         if premier_non_nul(voies[2]) is None:
             raise Echec("aucun son après le retour du micro")
+        if premier_non_nul(avant.arreter()[0], 0.05) is None:
+            raise Echec("l'auditeur relié avant le retour du micro n'a pas entendu la voix")
         # Quelques secondes de plus : pas d'autre ligne.
         attendre(lambda: True, "")
         if self.micro.compter("micro perdu") != perdus + 1 or self.micro.compter("micro branché") != branches + 1:
             raise Echec(f"lignes en trop au journal :\n{self.micro.journal()}")
-        self.note("micro débranché puis rebranché : une ligne chaque fois, la source reste listée, le son reprend")
+        self.note("micro débranché puis rebranché : une ligne chaque fois, la source reste listée, le son reprend, "
+                  "entendu aussi par un auditeur relié avant le retour du micro")
 
     def pipewire_relance(self):
         self.faux.debrancher()
