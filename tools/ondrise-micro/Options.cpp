@@ -24,8 +24,8 @@ tourne et s'arrête.
 Au départ, il écrit ce qu'il ajoute au chemin du micro, mesurable au niveau du graphe : les 2048
 échantillons du traitement, plus les 48 du limiteur (1 ms à 48 kHz) ; puis le quantum de PipeWire
 dès le premier cycle, et chaque fois qu'il change. La voix sort sous −1 dBFS en crête vraie
-(limiteur suréchantillonné 4×, sans effet en dessous). Micro débranché ou PipeWire relancé : une ligne au journal, et le son
-reprend quand le micro revient. Un cycle de PipeWire passé sans que la source soit prête (la
+(limiteur suréchantillonné 4×, sans effet en dessous). Micro débranché ou PipeWire relancé : une
+ligne au journal, et le son reprend quand le micro revient. Un cycle de PipeWire passé sans que la source soit prête (la
 position de l'horloge du graphe saute) : « décrochages : N depuis le départ », une ligne par
 seconde au plus. Ctrl-C ou SIGTERM l'arrêtent.
 

@@ -151,7 +151,8 @@ class PipeWire:
 
     def ports(self, noeud, sens):
         """Les ports d'un nœud, dans l'ordre des canaux (FL, FR ou MONO)."""
-        lignes = self.sortie(["pw-link", "-o" if sens == "sortie" else "-i"]).split()
+        # Une ligne par port : un nom de nœud peut avoir une espace (« Ondrise 2 »).
+        lignes = [l.strip() for l in self.sortie(["pw-link", "-o" if sens == "sortie" else "-i"]).splitlines()]
         ports = [p for p in lignes if p.startswith(noeud + ":") and "monitor" not in p]
         ordre = {"FL": 0, "MONO": 0, "FR": 1}
         return sorted(ports, key=lambda p: ordre.get(p.rsplit("_", 1)[-1], 9))
