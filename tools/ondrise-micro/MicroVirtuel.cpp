@@ -486,7 +486,8 @@ namespace micro
             m.traitement.compterDecrochage();
         if (joue != nullptr)
         {
-            // Sans tampon de la source, le retour a sa voix quand même ; il prend alors celui de la source.
+            // Le retour joue ce que la source publie ; sans tampon de la source à ce cycle, il est
+            // rempli lui-même, la voix d'un casque ne dépendant pas d'un auditeur.
             if (sortant != nullptr)
                 copier (*sortant->buffer, *joue->buffer);
             else
@@ -546,10 +547,7 @@ namespace micro
             sortie.datas[c].chunk->stride = (std::int32_t) sizeof (float);
         }
     }
-}
 
-namespace micro
-{
     void MicroVirtuel::copier (const spa_buffer& depuis, spa_buffer& vers) noexcept
     {
         for (std::uint32_t c = 0; c < vers.n_datas; ++c)

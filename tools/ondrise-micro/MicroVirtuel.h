@@ -21,7 +21,8 @@ namespace micro
     // La source « Ondrise » dans PipeWire : un flux de capture relié au micro, et un flux de sortie
     // de classe Audio/Source que les autres programmes voient comme un micro. Les deux sont du même
     // groupe : à chaque cycle, la capture traite son quantum et déclenche la source, sans tampon
-    // intermédiaire. La capture ne tourne que quand quelqu'un écoute.
+    // intermédiaire. La capture ne tourne que quand quelqu'un écoute. Avec --ecoute, un troisième flux
+    // du même groupe, de lecture, joue la même voix dans une sortie.
     class MicroVirtuel
     {
     public:
