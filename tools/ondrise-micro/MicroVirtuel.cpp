@@ -118,7 +118,6 @@ namespace micro
 
         ouverture.canaux = choisi != nullptr && choisi->canaux == 1 ? 1 : 2;
         ouverture.sampleRate = frequenceGraphe;
-        ouverture.quantum = quantumGraphe;
         ouverture.micro = choisi != nullptr ? choisi->nom : juce::String();
         pw_thread_loop_unlock (boucle);
 
@@ -375,8 +374,6 @@ namespace micro
         auto& m = *static_cast<MicroVirtuel*> (moi);
         if (const auto frequence = lire (info->props, "default.clock.rate").getIntValue(); frequence > 0)
             m.frequenceGraphe = frequence;
-        if (const auto quantum = lire (info->props, "default.clock.quantum").getIntValue(); quantum > 0)
-            m.quantumGraphe = quantum;
     }
 
     void MicroVirtuel::surFinCoeur (void* moi, std::uint32_t id, int seq)

@@ -39,7 +39,6 @@ namespace micro
         {
             int canaux = 2;
             double sampleRate = 48000.0;
-            int quantum = 1024;
             juce::String micro;   // vide : aucun micro pour l'instant
         };
 
@@ -106,7 +105,6 @@ namespace micro
         std::map<std::uint32_t, Lien> liens;
         juce::String microParDefaut;
         double frequenceGraphe = 48000.0;
-        int quantumGraphe = 1024;
         int attendu = -1;
         // La source écoutée, le retour (--ecoute) joué : la capture tourne pour l'un ou l'autre.
         bool sourceEcoutee = false, retourJoue = false;
