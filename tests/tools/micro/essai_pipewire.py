@@ -605,7 +605,8 @@ class Essai:
         # Deux cycles, ou la latence du chemin après une remise à zéro (la source un instant en pause) :
         # le moteur et le limiteur repartent de leur silence.
         if faux and faux[-1] - faux[0] < max(2 * 1024, LATENCE_MICRO):
-            raise Accroc(f"accroc de {faux[-1] - faux[0] + 1} échantillons à la trame {faux[0]}, voix alignée avant et après")
+            raise Accroc(f"accroc de {faux[-1] - faux[0] + 1} échantillons ({len(faux)} faux, aux trames {faux[:3]} … {faux[-3:]}) "
+                         f"à la trame {faux[0]}, voix alignée avant et après")
         if faux:
             raise Echec(f"la sortie n'est pas le micro retardé (retard trouvé {retard}, {len(faux)} échantillons faux "
                         f"de la trame {faux[0]} à {faux[-1]})")
