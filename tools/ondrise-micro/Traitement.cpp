@@ -53,12 +53,7 @@ namespace micro
 
     void Traitement::suivreHorloge (std::uint32_t horloge, std::uint64_t position, std::uint64_t duree) noexcept
     {
-        const auto reprise = repriseHorloge.exchange (false, std::memory_order_relaxed);
-        const auto repart = reprise || horloge != horlogeSuivie;
-        if (reprise && horlogeConnue && horloge == horlogeSuivie && position >= positionAttendue
-            && position - positionAttendue <= (std::uint64_t) processeur.getLatencySamples())
-            remise.store (false, std::memory_order_relaxed);
-        horlogeConnue = true;
+        const auto repart = repriseHorloge.exchange (false, std::memory_order_relaxed) || horloge != horlogeSuivie;
         if (! repart && position > positionAttendue)
             compterDecrochage();
         horlogeSuivie = horloge;

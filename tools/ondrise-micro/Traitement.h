@@ -40,9 +40,7 @@ namespace micro
 
         // Après une pause (personne n'écoutait, PipeWire relancé) : le processeur oublie la voix
         // d'avant la pause au lieu de la rejouer, et l'horloge repart de là où elle est. La remise à
-        // zéro se fait au cycle suivant, sur le fil audio, sans allocation ; elle n'a pas lieu quand
-        // l'horloge du graphe dit que la pause n'a pas duré plus que la latence du traitement (le graphe
-        // qui renégocie ses tampons, un quantum qui change) : la voix continue, sans un trou de 43 ms.
+        // zéro se fait au cycle suivant, sur le fil audio, sans allocation.
         void reprendre() noexcept
         {
             repriseHorloge.store (true, std::memory_order_relaxed);
@@ -84,7 +82,6 @@ namespace micro
         std::array<std::atomic<std::uint32_t>, 400> tranchesTravail {};
         std::atomic<bool> remise { true }, repriseHorloge { true };
         std::uint32_t horlogeSuivie = 0;
-        bool horlogeConnue = false;
         std::uint64_t positionAttendue = 0;
     };
 }
