@@ -602,8 +602,7 @@ class Essai:
             raise Echec(f"la sortie précède le micro de {-retard} échantillons")
         n = len(micro) - retard
         faux = [i for i in range(n) if abs(micro[i] - sortie[retard + i]) > 1e-6]
-        # Deux cycles, ou la latence du chemin après une remise à zéro (la source un instant en pause) :
-        # le moteur et le limiteur repartent de leur silence.
+        # Deux cycles, ou la latence du chemin : les accrocs vus en durent exactement une, d'un seul tenant.
         if faux and faux[-1] - faux[0] < max(2 * 1024, LATENCE_MICRO):
             raise Accroc(f"accroc de {faux[-1] - faux[0] + 1} échantillons ({len(faux)} faux, aux trames {faux[:3]} … {faux[-3:]}) "
                          f"à la trame {faux[0]}, voix alignée avant et après")
