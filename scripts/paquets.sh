@@ -57,8 +57,9 @@ deb() {
     cp -r "$racine/$artefacts/LV2/Ondrise.lv2" usr/lib/lv2/
     install -m 755 "$racine/$artefacts/Standalone/Ondrise" usr/bin/ondrise
     install -m 755 "$racine/build/bin/ondrise-render" "$racine/build/bin/ondrise-chef" "$racine/build/bin/ondrise-micro" usr/bin/
-    # Le micro virtuel en service de l'utilisateur : systemctl --user enable --now ondrise-micro
-    install -m 644 "$racine/paquets/debian/ondrise-micro.service" usr/lib/systemd/user/
+    # Le micro virtuel et la console web en services de l'utilisateur :
+    # systemctl --user enable --now ondrise-micro ondrise-console
+    install -m 644 "$racine/paquets/debian/ondrise-micro.service" "$racine/paquets/debian/ondrise-console.service" usr/lib/systemd/user/
     # Où les hôtes VST3 cherchent les préréglages de tous les utilisateurs, sous Linux.
     install -m 644 "$racine/build/prereglages/VST3/"*.vstpreset usr/share/vst3/presets/Brimela/Ondrise/
     install -m 644 "$racine/paquets/debian/ondrise.desktop" usr/share/applications/

@@ -75,22 +75,26 @@ tests_deb() {
     [ "$(command -v ondrise-render)" = /usr/bin/ondrise-render ] || echec "ondrise-render n'est pas dans /usr/bin"
     [ "$(/usr/bin/ondrise-render --list-params | grep -c .)" -eq "$lignes_parametres" ] || echec "ondrise-render --list-params"
     for f in /usr/bin/ondrise /usr/bin/ondrise-chef /usr/bin/ondrise-micro /usr/share/man/man1/ondrise-render.1.gz \
-             /usr/share/man/man1/ondrise-chef.1.gz /usr/share/man/man1/ondrise-micro.1.gz /usr/lib/systemd/user/ondrise-micro.service \
+             /usr/share/man/man1/ondrise-chef.1.gz /usr/share/man/man1/ondrise-micro.1.gz /usr/lib/systemd/user/ondrise-micro.service /usr/lib/systemd/user/ondrise-console.service \
              /usr/share/applications/ondrise.desktop /usr/share/icons/hicolor/256x256/apps/ondrise.png; do
         [ -f "$f" ] || echec "$f absent"
     done
     echo "outils : /usr/bin/ondrise-render --list-params, ondrise, ondrise-chef, ondrise-micro, pages de manuel, .desktop et icône"
 
-    # Le micro virtuel : sa version, sa page de manuel en français, son service utilisateur lisible par
-    # systemd et pointant vers le programme installé.
+    # Le micro virtuel : sa version, sa page de manuel en français ; ses services utilisateur (le micro,
+    # la console web) lisibles par systemd et pointant vers les programmes installés.
     [ "$(/usr/bin/ondrise-micro --version)" = "ondrise-micro $version" ] || echec "ondrise-micro --version"
     zcat /usr/share/man/man1/ondrise-micro.1.gz | grep -q '^\.SH NOM' || echec "page de manuel d'ondrise-micro sans NOM"
-    local unite=/usr/lib/systemd/user/ondrise-micro.service
-    grep -qx 'ExecStart=/usr/bin/ondrise-micro' "$unite" || echec "$unite ne lance pas /usr/bin/ondrise-micro"
-    grep -qx 'WantedBy=default.target' "$unite" || echec "$unite : systemctl --user enable n'aurait rien à activer"
     mkdir -m 700 "$travail/run"
-    XDG_RUNTIME_DIR="$travail/run" systemd-analyze --user verify "$unite" > "$travail/unite.log" 2>&1 || { cat "$travail/unite.log"; echec "systemd-analyze verify $unite"; }
-    echo "micro virtuel : /usr/bin/ondrise-micro --version, page de manuel, service utilisateur vérifié par systemd-analyze"
+    local unite commande
+    for unite in "ondrise-micro.service:/usr/bin/ondrise-micro" "ondrise-console.service:/usr/bin/ondrise-chef serve"; do
+        commande="${unite#*:}"
+        unite="/usr/lib/systemd/user/${unite%%:*}"
+        grep -qx "ExecStart=$commande" "$unite" || echec "$unite ne lance pas $commande"
+        grep -qx 'WantedBy=default.target' "$unite" || echec "$unite : systemctl --user enable n'aurait rien à activer"
+        XDG_RUNTIME_DIR="$travail/run" systemd-analyze --user verify "$unite" > "$travail/unite.log" 2>&1 || { cat "$travail/unite.log"; echec "systemd-analyze verify $unite"; }
+    done
+    echo "micro virtuel : /usr/bin/ondrise-micro --version, page de manuel ; services utilisateur ondrise-micro et ondrise-console vérifiés par systemd-analyze"
 
     # Un rendu depuis /usr/bin donne les mêmes octets que celui de la construction.
     voix "$travail/voix.wav"

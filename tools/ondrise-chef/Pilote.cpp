@@ -1,7 +1,12 @@
 #include "Pilote.h"
 
+#include "Catalogue.h"
+#include "Erreur.h"
+#include "Table.h"
+
 #include "network/Json.h"
 #include "network/Messages.h"
+#include "shell/Personnages.h"
 #include "shell/Saisie.h"
 
 #include <cmath>
@@ -24,6 +29,9 @@ namespace
   set N ID P%             un paramètre qui n'est pas en % : en pourcentage de sa course, set 1 pitch 25%
   set N ID on|off         règle un interrupteur (oui/non aussi) : set 1 sequence on
   set N ID CHOIX          règle un choix par son texte : set 1 vitesse 1/8
+  character N PERSONNAGE  donne un personnage à l'instance N, par son nom (accents et casse
+                          ignorés) ou son numéro : character 1 robot, character 1 sous l'eau,
+                          character 1 6 ; ondrise-render --list-characters les liste
   help                    cette aide
   quit                    quitte (Ctrl-D aussi)
 )";
@@ -230,6 +238,28 @@ void Pilote::regler (const juce::StringArray& mots)
         throw Erreur { "l'instance " + mots[1] + " ne répond plus"_t };
 }
 
+void Pilote::choisirPersonnage (const juce::StringArray& mots)
+{
+    if (mots.size() < 3)
+        throw Erreur { "usage : character N PERSONNAGE (par exemple character 1 robot, character 1 6)" };
+
+    const auto& i = instance (mots[1]);
+    int index = 0;
+    try
+    {
+        index = reglages::trouverPersonnage (juce::StringArray (mots.begin() + 2, mots.size() - 2).joinIntoString (" ").unquoted());
+    }
+    catch (const reglages::Erreur& e)
+    {
+        throw Erreur { e.message };
+    }
+
+    // Ce que la console web envoie pour une pastille : chaque paramètre du personnage, dans ses unités.
+    for (const auto& [id, valeur] : console::valeursPersonnage (personnages()[(size_t) index]))
+        if (! chef.envoyer (i.client, objet ({ { "type", "regler" }, { "parametre", id }, { "brut", valeur } })))
+            throw Erreur { "l'instance " + mots[1] + " ne répond plus"_t };
+}
+
 bool Pilote::executer (const juce::String& ligne)
 {
     auto mots = juce::StringArray::fromTokens (ligne.trim(), " \t", "\"");
@@ -245,6 +275,7 @@ bool Pilote::executer (const juce::String& ligne)
         else if (commande == "list" || commande == "ls")  lister();
         else if (commande == "show")                      montrer (mots);
         else if (commande == "set")                       regler (mots);
+        else if (commande == "character" || commande == "personnage") choisirPersonnage (mots);
         else throw Erreur { "commande " + guillemets (mots[0]) + " inconnue (« help » pour l'aide)"_t };
     }
     catch (const Erreur& e)

@@ -31,6 +31,7 @@ private:
     void lister() const;
     void montrer (const juce::StringArray& mots) const;
     void regler (const juce::StringArray& mots);
+    void choisirPersonnage (const juce::StringArray& mots);
 
     const Instantane& instance (const juce::String& numero) const;
     void dire (const juce::String& texte) const;

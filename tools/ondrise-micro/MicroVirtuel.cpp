@@ -16,7 +16,6 @@ namespace micro
 
     namespace
     {
-        const char* const nomSource = "Ondrise";
         constexpr juce::uint32 delaiReconnexionMs = 2000;
 
         juce::String lire (const spa_dict* d, const char* cle)
@@ -36,8 +35,9 @@ namespace micro
         return canaux == 1 ? "mono" : juce::String::fromUTF8 ("stéréo");
     }
 
-    MicroVirtuel::MicroVirtuel (Traitement& traitementVoulu, juce::String entreeVoulue)
-        : traitement (traitementVoulu), entree (std::move (entreeVoulue))
+    MicroVirtuel::MicroVirtuel (Traitement& traitementVoulu, juce::String entreeVoulue, juce::String nomVoulu,
+                                std::optional<juce::String> ecouteVoulue)
+        : traitement (traitementVoulu), entree (std::move (entreeVoulue)), nom (std::move (nomVoulu)), sortieEcoute (std::move (ecouteVoulue))
     {
         evenementsCoeur.version = PW_VERSION_CORE_EVENTS;
         evenementsCoeur.info = surInfoCoeur;
@@ -53,6 +53,8 @@ namespace micro
         evenementsCapture.io_changed = surZoneCapture;
         evenementsSource.version = PW_VERSION_STREAM_EVENTS;
         evenementsSource.state_changed = surEtatSource;
+        evenementsRetour.version = PW_VERSION_STREAM_EVENTS;
+        evenementsRetour.state_changed = surEtatEcoute;
 
         boucle = pw_thread_loop_new ("ondrise-micro", nullptr);
         if (boucle == nullptr)
@@ -93,7 +95,13 @@ namespace micro
         juce::StringArray micros;
         for (const auto& [id, n] : noeuds)
         {
-            if (! estMicro (n.classe) || n.nom == nomSource)
+            if (n.nom == nom && n.classe == "Audio/Source")
+            {
+                deconnecter();
+                pw_thread_loop_unlock (boucle);
+                throw Erreur { "une source « "_u + nom + " » est déjà dans PipeWire ; --nom NOM pour en publier une autre"_u };
+            }
+            if (! estMicro (n.classe))
                 continue;
             micros.add (n.nom);
             const auto voulu = entree.isNotEmpty() ? entree : microParDefaut;
@@ -110,7 +118,6 @@ namespace micro
 
         ouverture.canaux = choisi != nullptr && choisi->canaux == 1 ? 1 : 2;
         ouverture.sampleRate = frequenceGraphe;
-        ouverture.quantum = quantumGraphe;
         ouverture.micro = choisi != nullptr ? choisi->nom : juce::String();
         pw_thread_loop_unlock (boucle);
 
@@ -121,7 +128,6 @@ namespace micro
         creerFlux();
         pw_thread_loop_unlock (boucle);
 
-        quantumAnnonce = ouverture.quantum;
         dernierMicro = ouverture.micro;
         return ouverture;
     }
@@ -156,7 +162,9 @@ namespace micro
             pw_stream_destroy (capture);
         if (source != nullptr)
             pw_stream_destroy (source);
-        capture = source = nullptr;
+        if (retour != nullptr)
+            pw_stream_destroy (retour);
+        capture = source = retour = nullptr;
         if (metadonnees != nullptr)
         {
             spa_hook_remove (&ecouteMetadonnees);
@@ -180,6 +188,7 @@ namespace micro
         microParDefaut = {};
         position = nullptr;
         ecoute = false;
+        sourceEcoutee = retourJoue = false;
     }
 
     // Sous le verrou de la boucle.
@@ -196,19 +205,33 @@ namespace micro
         if (entree.isNotEmpty())
             pw_properties_set (proprietesCapture, PW_KEY_TARGET_OBJECT, entree.toRawUTF8());
         auto* proprietesSource = pw_properties_new (PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CLASS, "Audio/Source",
-                                                    PW_KEY_NODE_NAME, nomSource, PW_KEY_NODE_DESCRIPTION, nomSource,
+                                                    PW_KEY_NODE_NAME, nom.toRawUTF8(), PW_KEY_NODE_DESCRIPTION, nom.toRawUTF8(),
                                                     PW_KEY_MEDIA_NAME, "Voix d'Ondrise",
                                                     PW_KEY_NODE_GROUP, groupe.toRawUTF8(), PW_KEY_NODE_LINK_GROUP, groupe.toRawUTF8(),
                                                     nullptr);
         capture = pw_stream_new (coeur, "ondrise-micro entree", proprietesCapture);
         source = pw_stream_new (coeur, "ondrise-micro source", proprietesSource);
-        if (capture == nullptr || source == nullptr)
+        if (sortieEcoute.has_value())
+        {
+            // Le retour joue ce que la source publie, du même cycle : même groupe, déclenché comme elle.
+            auto* proprietesRetour = pw_properties_new (PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback",
+                                                        PW_KEY_MEDIA_ROLE, "Communication", PW_KEY_NODE_NAME, "ondrise-micro-ecoute",
+                                                        PW_KEY_NODE_DESCRIPTION, "Ondrise (écoute)", PW_KEY_MEDIA_NAME, "Voix d'Ondrise",
+                                                        PW_KEY_NODE_GROUP, groupe.toRawUTF8(), PW_KEY_NODE_LINK_GROUP, groupe.toRawUTF8(),
+                                                        nullptr);
+            if (sortieEcoute->isNotEmpty())
+                pw_properties_set (proprietesRetour, PW_KEY_TARGET_OBJECT, sortieEcoute->toRawUTF8());
+            retour = pw_stream_new (coeur, "ondrise-micro ecoute", proprietesRetour);
+        }
+        if (capture == nullptr || source == nullptr || (sortieEcoute.has_value() && retour == nullptr))
         {
             perdu = true;
             return;
         }
         pw_stream_add_listener (capture, &ecouteCapture, &evenementsCapture, this);
         pw_stream_add_listener (source, &ecouteSource, &evenementsSource, this);
+        if (retour != nullptr)
+            pw_stream_add_listener (retour, &ecouteRetour, &evenementsRetour, this);
 
         spa_audio_info_raw format {};
         format.format = SPA_AUDIO_FORMAT_F32P;
@@ -235,6 +258,11 @@ namespace micro
         pw_stream_connect (source, PW_DIRECTION_OUTPUT, PW_ID_ANY,
                            (pw_stream_flags) (PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_TRIGGER),
                            parametres, 1);
+        if (retour != nullptr)
+            pw_stream_connect (retour, PW_DIRECTION_OUTPUT, PW_ID_ANY,
+                               (pw_stream_flags) (PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS
+                                                  | PW_STREAM_FLAG_TRIGGER),
+                               parametres, 1);
     }
 
     // Sous le verrou de la boucle.
@@ -298,11 +326,12 @@ namespace micro
                 dernierMicro = micro;
         }
 
+        // Le quantum que le graphe donne vraiment, vu au premier cycle puis à chaque changement.
         const auto q = traitement.dernierQuantum();
         if (q > 0 && q != quantumAnnonce)
         {
             quantumAnnonce = q;
-            journal ("latence : "_u + texteLatence (traitement.latenceMoteur(), q, ouverture.sampleRate));
+            journal ("quantum de PipeWire : "_u + texteQuantum (q, ouverture.sampleRate) + " (la latence n'en dépend pas)");
         }
 
         const auto d = traitement.nombreDecrochages();
@@ -314,12 +343,28 @@ namespace micro
         }
     }
 
-    juce::String texteLatence (int moteur, int quantum, double sampleRate)
+    namespace
     {
-        const auto total = moteur + quantum;
-        return juce::String (moteur) + juce::String::fromUTF8 (" échantillons (traitement) + ") + juce::String (quantum)
-               + " (quantum de PipeWire) = " + juce::String (total) + juce::String::fromUTF8 (" échantillons, ")
-               + juce::String (1000.0 * total / sampleRate, 1).replace (".", ",") + " ms à " + juce::String ((int) sampleRate) + " Hz";
+        juce::String millisecondes (int echantillons, double sampleRate)
+        {
+            return juce::String (1000.0 * echantillons / sampleRate, 1).replace (".", ",") + " ms";
+        }
+    }
+
+    // La source et le micro capté sont écrits au même cycle du graphe : seul ce que le traitement
+    // retient sépare la voix du micro, quel que soit le quantum.
+    juce::String texteLatence (const Traitement& traitement, double sampleRate)
+    {
+        auto detail = juce::String (traitement.latenceMoteur()) + " du traitement";
+        if (traitement.limiteur())
+            detail << ", " << Limiteur::latence() << " du limiteur";
+        return juce::String (traitement.latence()) + " échantillons ajoutés au chemin du micro ("_u + detail + "), "
+               + millisecondes (traitement.latence(), sampleRate) + " à "_u + juce::String ((int) sampleRate) + " Hz";
+    }
+
+    juce::String texteQuantum (int quantum, double sampleRate)
+    {
+        return juce::String (quantum) + " échantillons, "_u + millisecondes (quantum, sampleRate);
     }
 
     // --- Rappels de PipeWire ---
@@ -329,8 +374,6 @@ namespace micro
         auto& m = *static_cast<MicroVirtuel*> (moi);
         if (const auto frequence = lire (info->props, "default.clock.rate").getIntValue(); frequence > 0)
             m.frequenceGraphe = frequence;
-        if (const auto quantum = lire (info->props, "default.clock.quantum").getIntValue(); quantum > 0)
-            m.quantumGraphe = quantum;
     }
 
     void MicroVirtuel::surFinCoeur (void* moi, std::uint32_t id, int seq)
@@ -390,13 +433,27 @@ namespace micro
     void MicroVirtuel::surEtatSource (void* moi, pw_stream_state, pw_stream_state etat, const char*)
     {
         auto& m = *static_cast<MicroVirtuel*> (moi);
-        const auto ecoutee = etat == PW_STREAM_STATE_STREAMING;
-        if (ecoutee == m.ecoute || m.capture == nullptr)
+        m.sourceEcoutee = etat == PW_STREAM_STATE_STREAMING;
+        m.suivreEcoute();
+    }
+
+    void MicroVirtuel::surEtatEcoute (void* moi, pw_stream_state, pw_stream_state etat, const char*)
+    {
+        auto& m = *static_cast<MicroVirtuel*> (moi);
+        m.retourJoue = etat == PW_STREAM_STATE_STREAMING;
+        m.suivreEcoute();
+    }
+
+    // Sous le verrou de la boucle.
+    void MicroVirtuel::suivreEcoute()
+    {
+        const auto ecoutee = sourceEcoutee || retourJoue;
+        if (ecoutee == ecoute || capture == nullptr)
             return;
-        m.ecoute = ecoutee;
+        ecoute = ecoutee;
         if (ecoutee)
-            m.traitement.reprendre();
-        pw_stream_set_active (m.capture, ecoutee);
+            traitement.reprendre();
+        pw_stream_set_active (capture, ecoutee);
     }
 
     void MicroVirtuel::surZoneCapture (void* moi, std::uint32_t id, void* zone, std::uint32_t taille)
@@ -419,16 +476,30 @@ namespace micro
 
         auto* entrant = pw_stream_dequeue_buffer (m.capture);
         auto* sortant = pw_stream_dequeue_buffer (m.source);
+        auto* joue = m.retour != nullptr ? pw_stream_dequeue_buffer (m.retour) : nullptr;
         if (sortant != nullptr)
             m.remplir (entrant, *sortant->buffer, duree);
-        else if (m.ecoute)
+        else if (m.ecoute && joue == nullptr)
             m.traitement.compterDecrochage();
+        if (joue != nullptr)
+        {
+            // Le retour joue ce que la source publie ; sans tampon de la source à ce cycle, il est
+            // rempli lui-même, la voix d'un casque ne dépendant pas d'un auditeur.
+            if (sortant != nullptr)
+                copier (*sortant->buffer, *joue->buffer);
+            else
+                m.remplir (entrant, *joue->buffer, duree);
+        }
 
         if (entrant != nullptr)
             pw_stream_queue_buffer (m.capture, entrant);
         if (sortant != nullptr)
             pw_stream_queue_buffer (m.source, sortant);
+        if (joue != nullptr)
+            pw_stream_queue_buffer (m.retour, joue);
         pw_stream_trigger_process (m.source);
+        if (m.retour != nullptr)
+            pw_stream_trigger_process (m.retour);
         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &fin);
         m.traitement.noterTravail ((std::uint64_t) (SPA_TIMESPEC_TO_NSEC (&fin) - SPA_TIMESPEC_TO_NSEC (&debut)));
     }
@@ -471,6 +542,22 @@ namespace micro
             sortie.datas[c].chunk->offset = 0;
             sortie.datas[c].chunk->size = complet ? n * (std::uint32_t) sizeof (float) : 0;
             sortie.datas[c].chunk->stride = (std::int32_t) sizeof (float);
+        }
+    }
+
+    void MicroVirtuel::copier (const spa_buffer& depuis, spa_buffer& vers) noexcept
+    {
+        for (std::uint32_t c = 0; c < vers.n_datas; ++c)
+        {
+            auto& d = vers.datas[c];
+            const auto* s = depuis.n_datas > 0 ? &depuis.datas[std::min (c, depuis.n_datas - 1)] : nullptr;
+            const auto present = d.data != nullptr && s != nullptr && s->data != nullptr;
+            const auto taille = present ? std::min (s->chunk->size, d.maxsize) : 0;
+            if (present)
+                std::memcpy (d.data, s->data, taille);
+            d.chunk->offset = 0;
+            d.chunk->size = taille;
+            d.chunk->stride = (std::int32_t) sizeof (float);
         }
     }
 }

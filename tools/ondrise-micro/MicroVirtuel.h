@@ -8,17 +8,21 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace micro
 {
-    // « 2048 échantillons (traitement) + 1024 (quantum de PipeWire) = 3072 échantillons, 64 ms à 48000 Hz »
-    juce::String texteLatence (int moteur, int quantum, double sampleRate);
+    // « 2096 échantillons ajoutés au chemin du micro (2048 du traitement, 48 du limiteur), 43,7 ms à 48000 Hz »
+    juce::String texteLatence (const Traitement& traitement, double sampleRate);
+    // « 256 échantillons, 5,3 ms »
+    juce::String texteQuantum (int quantum, double sampleRate);
     juce::String texteCanaux (int canaux);
 
     // La source « Ondrise » dans PipeWire : un flux de capture relié au micro, et un flux de sortie
     // de classe Audio/Source que les autres programmes voient comme un micro. Les deux sont du même
     // groupe : à chaque cycle, la capture traite son quantum et déclenche la source, sans tampon
-    // intermédiaire. La capture ne tourne que quand quelqu'un écoute.
+    // intermédiaire. La capture ne tourne que quand quelqu'un écoute. Avec --ecoute, un troisième flux
+    // du même groupe, de lecture, joue la même voix dans une sortie.
     class MicroVirtuel
     {
     public:
@@ -26,14 +30,15 @@ namespace micro
         // préparé pour lui.
         static constexpr int quantumMax = 8192;
 
-        MicroVirtuel (Traitement& traitementVoulu, juce::String entreeVoulue);
+        // ecouteVoulue : la sortie où jouer aussi la voix (vide : celle par défaut), ou rien.
+        MicroVirtuel (Traitement& traitementVoulu, juce::String entreeVoulue, juce::String nomVoulu,
+                      std::optional<juce::String> ecouteVoulue);
         ~MicroVirtuel();
 
         struct Ouverture
         {
             int canaux = 2;
             double sampleRate = 48000.0;
-            int quantum = 1024;
             juce::String micro;   // vide : aucun micro pour l'instant
         };
 
@@ -70,12 +75,16 @@ namespace micro
         static void surRetrait (void*, std::uint32_t);
         static int surMetadonnee (void*, std::uint32_t, const char*, const char*, const char*);
         static void surEtatSource (void*, pw_stream_state, pw_stream_state, const char*);
+        static void surEtatEcoute (void*, pw_stream_state, pw_stream_state, const char*);
+        void suivreEcoute();
         static void surZoneCapture (void*, std::uint32_t, void*, std::uint32_t);
         static void traiterCycle (void*);
         void remplir (const pw_buffer* entrant, spa_buffer& sortie, std::uint64_t duree) noexcept;
+        static void copier (const spa_buffer& depuis, spa_buffer& vers) noexcept;
 
         Traitement& traitement;
-        const juce::String entree;
+        const juce::String entree, nom;
+        const std::optional<juce::String> sortieEcoute;
 
         pw_thread_loop* boucle = nullptr;
         pw_context* contexte = nullptr;
@@ -84,19 +93,21 @@ namespace micro
         pw_metadata* metadonnees = nullptr;
         pw_stream* capture = nullptr;
         pw_stream* source = nullptr;
-        spa_hook ecouteCoeur {}, ecouteRegistre {}, ecouteMetadonnees {}, ecouteCapture {}, ecouteSource {};
+        pw_stream* retour = nullptr;
+        spa_hook ecouteCoeur {}, ecouteRegistre {}, ecouteMetadonnees {}, ecouteCapture {}, ecouteSource {}, ecouteRetour {};
         pw_core_events evenementsCoeur {};
         pw_registry_events evenementsRegistre {};
         pw_metadata_events evenementsMetadonnees {};
-        pw_stream_events evenementsCapture {}, evenementsSource {};
+        pw_stream_events evenementsCapture {}, evenementsSource {}, evenementsRetour {};
 
         // Sous le verrou de la boucle de PipeWire.
         std::map<std::uint32_t, Noeud> noeuds;
         std::map<std::uint32_t, Lien> liens;
         juce::String microParDefaut;
         double frequenceGraphe = 48000.0;
-        int quantumGraphe = 1024;
         int attendu = -1;
+        // La source écoutée, le retour (--ecoute) joué : la capture tourne pour l'un ou l'autre.
+        bool sourceEcoutee = false, retourJoue = false;
         // Lu aussi par le fil temps réel.
         std::atomic<bool> ecoute { false };
 

@@ -14,6 +14,8 @@ namespace micro
         tailleMax = blocMaxVoulu;
         reglages::reglerCanaux (processeur, nombreCanaux, sampleRate, blocMaxVoulu);
         processeur.prepareToPlay (sampleRate, blocMaxVoulu);
+        laPorte.preparer (sampleRate, processeur.getLatencySamples(), blocMaxVoulu);
+        leLimiteur.preparer (sampleRate, nombreCanaux);
     }
 
     void Traitement::traiter (const float* const* entree, int canauxEntree, int nEntree, float* const* sortie, int n) noexcept
@@ -29,11 +31,21 @@ namespace micro
         }
 
         if (remise.exchange (false, std::memory_order_acquire))
+        {
             processeur.reset();
+            laPorte.reinitialiser();
+            leLimiteur.reinitialiser();
+        }
 
+        if (porteAllumee)
+            laPorte.ecouter (sortie, nombreCanaux, n);
         // Une vue sur les tampons de PipeWire : jusqu'à 32 canaux, JUCE n'alloue rien pour elle.
         vue.setDataToReferTo (sortie, nombreCanaux, n);
         processeur.processBlock (vue, midi);
+        if (porteAllumee)
+            laPorte.appliquer (sortie, nombreCanaux, n);
+        if (limiteurAllume)
+            leLimiteur.traiter (sortie, n);
 
         quantum.store (n, std::memory_order_relaxed);
         cycles.fetch_add (1, std::memory_order_relaxed);
@@ -69,7 +81,7 @@ namespace micro
         {
             vus += tranchesTravail[k].load (std::memory_order_relaxed);
             if (vus >= voulus)
-                return (k + 1) * trancheTravail;
+                return std::min<std::uint64_t> ((k + 1) * trancheTravail, travailMax());
         }
         return travailMax();
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Limiteur.h"
+#include "Porte.h"
+
 #include "shell/OndriseProcessor.h"
 
 #include <array>
@@ -15,6 +18,9 @@ namespace micro
     {
     public:
         explicit Traitement (OndriseProcessor& processeurVoulu) : processeur (processeurVoulu) {}
+
+        // Ce qui suit le processeur : la porte (éteinte par défaut) puis le limiteur (allumé). Avant preparer.
+        void reglerSuite (bool porteVoulue, bool limiteurVoulu) noexcept { porteAllumee = porteVoulue; limiteurAllume = limiteurVoulu; }
 
         void preparer (int canauxVoulus, double sampleRate, int blocMaxVoulu);
 
@@ -48,12 +54,16 @@ namespace micro
         void noterTravail (std::uint64_t nanosecondes) noexcept;
         std::uint64_t travailMax() const noexcept { return travail.load (std::memory_order_relaxed); }
         // Le temps sous lequel restent au moins part des cycles notés (0,999 : tous sauf un sur mille),
-        // à une tranche près, par excès.
+        // à une tranche près, par excès, jamais au-delà du plus long.
         std::uint64_t travailSous (double part) const noexcept;
 
         int canaux() const noexcept { return nombreCanaux; }
         int blocMax() const noexcept { return tailleMax; }
         int latenceMoteur() const { return processeur.getLatencySamples(); }
+        // Ce que le micro virtuel ajoute au chemin du micro : le traitement, et le limiteur qui regarde devant lui.
+        int latence() const { return latenceMoteur() + (limiteurAllume ? Limiteur::latence() : 0); }
+        bool porte() const noexcept { return porteAllumee; }
+        bool limiteur() const noexcept { return limiteurAllume; }
         int dernierQuantum() const noexcept { return quantum.load (std::memory_order_relaxed); }
         std::uint64_t nombreCycles() const noexcept { return cycles.load (std::memory_order_relaxed); }
         std::uint64_t nombreDecrochages() const noexcept { return decrochages.load (std::memory_order_relaxed); }
@@ -62,6 +72,9 @@ namespace micro
         OndriseProcessor& processeur;
         juce::AudioBuffer<float> vue;
         juce::MidiBuffer midi;
+        Porte laPorte;
+        Limiteur leLimiteur;
+        bool porteAllumee = false, limiteurAllume = true;
         int nombreCanaux = 1, tailleMax = 0;
         std::atomic<int> quantum { 0 };
         std::atomic<std::uint64_t> cycles { 0 }, decrochages { 0 }, travail { 0 };

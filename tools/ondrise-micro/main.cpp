@@ -1,5 +1,6 @@
 // ondrise-micro : un micro virtuel pour PipeWire, la voix du micro passée dans OndriseProcessor.
 #include "Erreur.h"
+#include "Instance.h"
 #include "LigneDeCommande.h"
 #include "Memoire.h"
 #include "MicroVirtuel.h"
@@ -26,8 +27,8 @@ namespace
     class Veille : public juce::Timer
     {
     public:
-        Veille (micro::MicroVirtuel& microVoulu, micro::Memoire* memoireVoulue, OndriseProcessor& processeurVoulu)
-            : micro (microVoulu), memoire (memoireVoulue), processeur (processeurVoulu) {}
+        Veille (micro::MicroVirtuel& microVoulu, micro::Memoire* memoireVoulue, OndriseProcessor& processeurVoulu, bool porteVoulue)
+            : micro (microVoulu), memoire (memoireVoulue), processeur (processeurVoulu), porte (porteVoulue) {}
 
         void timerCallback() override
         {
@@ -42,7 +43,7 @@ namespace
         {
             try
             {
-                memoire->retenir (processeur);
+                memoire->retenir (processeur, porte);
                 ecritureRefusee = false;
             }
             catch (const reglages::Erreur& e)
@@ -57,6 +58,7 @@ namespace
         micro::MicroVirtuel& micro;
         micro::Memoire* memoire;
         OndriseProcessor& processeur;
+        const bool porte;
         int tours = 0;
         bool ecritureRefusee = false;
     };
@@ -75,29 +77,46 @@ int main (int argc, char** argv)
     {
         const auto options = lireOptions (args);
 
+        const Instance seul (options.nom);
+
         // Isolé à la construction : le membre du réseau n'est lancé qu'une fois dit qui il est.
         OndriseProcessor processeur;
-        Memoire memoire;
+        Memoire memoire (options.nom);
+        Memoire::Relu relu;
         if (! options.sansMemoire)
-            memoire.relire (processeur);
+            relu = memoire.relire (processeur);
+        if (relu.avis.isNotEmpty())
+            journal (relu.avis);
         reglages::appliquerVoix (processeur, options.voix);
+        const auto porte = options.porte.value_or (relu.porte);
 
         pw_init (nullptr, nullptr);
         Traitement traitement (processeur);
-        MicroVirtuel micro (traitement, options.entree);
+        traitement.reglerSuite (porte, options.limiteur);
+        MicroVirtuel micro (traitement, options.entree, options.nom, options.ecoute);
         const auto ouverture = micro.ouvrir ([&traitement] (int canaux, double sampleRate) { traitement.preparer (canaux, sampleRate, MicroVirtuel::quantumMax); });
 
-        journal (juce::String::fromUTF8 ("source « Ondrise » publiée : ") + texteCanaux (ouverture.canaux) + ", "
+        journal (juce::String::fromUTF8 ("source « ") + options.nom + juce::String::fromUTF8 (" » publiée : ") + texteCanaux (ouverture.canaux) + ", "
                  + juce::String ((int) ouverture.sampleRate) + " Hz, micro capté « "
                  + (ouverture.micro.isNotEmpty() ? ouverture.micro : juce::String::fromUTF8 ("aucun pour l'instant")) + juce::String::fromUTF8 (" »"));
-        journal ("latence : " + texteLatence (traitement.latenceMoteur(), ouverture.quantum, ouverture.sampleRate));
+        journal ("latence : " + texteLatence (traitement, ouverture.sampleRate));
+        journal (juce::String::fromUTF8 (porte ? "porte : ouverte sur la voix, fermée (−40 dB) dans les silences"
+                                               : "porte : éteinte (--porte on pour fermer la voix dans les silences)")
+                 + juce::String::fromUTF8 (traitement.limiteur() ? " ; limiteur : crête vraie sous −1 dBFS" : " ; limiteur : éteint"));
+        if (options.ecoute.has_value())
+            journal (juce::String::fromUTF8 ("écoute : la voix transformée aussi dans « ")
+                     + (options.ecoute->isNotEmpty() ? *options.ecoute : juce::String::fromUTF8 ("la sortie par défaut"))
+                     + juce::String::fromUTF8 (" », ") + juce::String (traitement.latence()) + juce::String::fromUTF8 (" échantillons (")
+                     + juce::String (1000.0 * traitement.latence() / ouverture.sampleRate, 1).replace (".", ",")
+                     + juce::String::fromUTF8 (" ms) après le micro, plus la latence de la sortie"));
 
-        Veille veille (micro, options.sansMemoire ? nullptr : &memoire, processeur);
-        if (! options.sansMemoire)
+        Veille veille (micro, options.sansMemoire || ! memoire.ecriturePermise() ? nullptr : &memoire, processeur, porte);
+        if (! options.sansMemoire && memoire.ecriturePermise())
             veille.retenir();
 
         auto& membre = processeur.membreReseau();
-        membre.logiciel = juce::String::fromUTF8 ("ondrise-micro (micro virtuel PipeWire)");
+        membre.logiciel = juce::String::fromUTF8 ("ondrise-micro (micro virtuel PipeWire")
+                          + (options.nom != "Ondrise" ? juce::String::fromUTF8 (" « ") + options.nom + juce::String::fromUTF8 (" »") : juce::String()) + ")";
         membre.startThread (juce::Thread::Priority::low);
 
         std::signal (SIGINT, surSignal);
@@ -106,7 +125,7 @@ int main (int argc, char** argv)
         juce::MessageManager::getInstance()->runDispatchLoop();
         veille.stopTimer();
 
-        if (! options.sansMemoire)
+        if (! options.sansMemoire && memoire.ecriturePermise())
             veille.retenir();
         journal (juce::String::fromUTF8 ("arrêt : ") + juce::String ((juce::int64) traitement.nombreCycles()) + " cycles, "
                  + juce::String ((juce::int64) traitement.nombreDecrochages()) + juce::String::fromUTF8 (" décrochages, processeur par cycle : 99,9 % sous ")

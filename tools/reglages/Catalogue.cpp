@@ -54,8 +54,9 @@ namespace reglages
             std::cout << i << "\t" << processeur.nomPersonnage (i) << "\t" << processeur.descriptionPersonnage (i) << "\n";
     }
 
-    int trouverPersonnage (const OndriseProcessor& processeur, const juce::String& nom)
+    int trouverPersonnage (const juce::String& nom)
     {
+        const auto nomPersonnage = [] (int i) { return juce::String::fromUTF8 (personnages()[(size_t) i].nom); };
         const auto texte = nom.trim();
         if (texte.containsOnly ("0123456789") && texte.isNotEmpty())
         {
@@ -64,12 +65,12 @@ namespace reglages
                 return index;
         }
         for (int i = 0; i < nombrePersonnages; ++i)
-            if (sansAccents (processeur.nomPersonnage (i)) == sansAccents (texte))
+            if (sansAccents (nomPersonnage (i)) == sansAccents (texte))
                 return i;
 
         juce::StringArray noms;
         for (int i = 0; i < nombrePersonnages; ++i)
-            noms.add (processeur.nomPersonnage (i));
+            noms.add (nomPersonnage (i));
         throw Erreur { "personnage inconnu : « "_u + nom + " » ; au choix : "_u + noms.joinIntoString (", ") };
     }
 

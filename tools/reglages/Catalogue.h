@@ -8,8 +8,8 @@ namespace reglages
     void listerParametres (OndriseProcessor& processeur);
     void listerPersonnages (const OndriseProcessor& processeur);
 
-    // Par son nom, accents et casse ignorés, ou par son numéro.
-    int trouverPersonnage (const OndriseProcessor& processeur, const juce::String& nom);
+    // Par son nom, accents et casse ignorés, ou par son numéro ; inconnu : une Erreur qui dit les noms.
+    int trouverPersonnage (const juce::String& nom);
 
     // --param ID=VALEUR, lu comme l'hôte lit un texte tapé (lireSaisie), hors plage refusé.
     void appliquerReglage (OndriseProcessor& processeur, const juce::String& reglage);

@@ -10,7 +10,7 @@ namespace reglages
         if (voix.etat != juce::File())
             chargerEtat (processeur, voix.etat);
         if (voix.personnage)
-            processeur.appliquerPersonnage (trouverPersonnage (processeur, *voix.personnage));
+            processeur.appliquerPersonnage (trouverPersonnage (*voix.personnage));
         for (const auto& reglage : voix.reglages)
             appliquerReglage (processeur, reglage);
     }

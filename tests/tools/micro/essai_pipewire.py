@@ -13,6 +13,7 @@ qui est lancé l'est ici et arrêté par son PID.
 import argparse
 import array
 import json
+import math
 import os
 import re
 import signal
@@ -29,6 +30,8 @@ from ports_libres import base_libre  # noqa: E402
 
 FREQUENCE = 48000
 LATENCE_MOTEUR = 2048
+# Ce qu'ondrise-micro ajoute au chemin du micro : le moteur, puis le limiteur qui regarde 1 ms devant lui.
+LATENCE_MICRO = LATENCE_MOTEUR + 48
 
 
 def arreter(proc, sig=signal.SIGTERM):
@@ -148,7 +151,8 @@ class PipeWire:
 
     def ports(self, noeud, sens):
         """Les ports d'un nœud, dans l'ordre des canaux (FL, FR ou MONO)."""
-        lignes = self.sortie(["pw-link", "-o" if sens == "sortie" else "-i"]).split()
+        # Une ligne par port : un nom de nœud peut avoir une espace (« Ondrise 2 »).
+        lignes = [l.strip() for l in self.sortie(["pw-link", "-o" if sens == "sortie" else "-i"]).splitlines()]
         ports = [p for p in lignes if p.startswith(noeud + ":") and "monitor" not in p]
         ordre = {"FL": 0, "MONO": 0, "FR": 1}
         return sorted(ports, key=lambda p: ordre.get(p.rsplit("_", 1)[-1], 9))
@@ -410,30 +414,128 @@ class Essai:
     # --- Entrées refusées ---
 
     def entrees_refusees(self):
-        etat = os.path.join(self.config, "ondrise", "micro.etat")
-        os.makedirs(os.path.dirname(etat), exist_ok=True)
-        abime = b"<?xml pas un etat"
-        with open(etat, "wb") as f:
-            f.write(abime)
         sans_pipewire = dict(self.pw.env, XDG_RUNTIME_DIR=os.path.join(self.dossier, "vide"), **{"XDG_CONFIG_HOME": self.config})
         os.makedirs(sans_pipewire["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         cas = [
-            ("état retenu abîmé", ["--character", "robot"], "n'est pas un état d'Ondrise"),
             ("personnage inconnu", ["--sans-memoire", "--character", "Gargouille"], "personnage inconnu"),
             ("paramètre inconnu", ["--sans-memoire", "--param", "pitche=3"], "paramètre inconnu"),
             ("option inconnue", ["--sans-memoire", "--vite"], "option inconnue"),
             ("PipeWire absent", ["--sans-memoire"], "PipeWire ne répond pas"),
+            ("porte mal dite", ["--sans-memoire", "--porte", "peut-être"], "--porte : on ou off"),
         ]
         for quoi, arguments, attendu in cas:
             r = subprocess.run([self.micro_bin] + arguments, env=sans_pipewire, capture_output=True, text=True, timeout=60)
             lignes = (r.stdout + r.stderr).strip().splitlines()
             if r.returncode == 0 or len(lignes) != 1 or attendu not in lignes[0]:
                 raise Echec(f"{quoi} : code {r.returncode}, sortie {lignes!r} (attendu une ligne « {attendu} »)")
-        with open(etat, "rb") as f:
-            if f.read() != abime:
-                raise Echec("l'état abîmé a été réécrit")
-        os.remove(etat)
-        self.note(f"entrées refusées : {len(cas)} cas, une ligne et un code non nul chacun, état abîmé intact")
+        self.note(f"entrées refusées : {len(cas)} cas, une ligne et un code non nul chacun")
+
+    def latence_annoncee(self, micro):
+        ligne = attendre(lambda: re.search(r"^latence : (\d+) échantillons ajoutés au chemin du micro", micro.journal(), re.M),
+                         "la latence au journal")
+        return int(ligne.group(1))
+
+    def memoire_illisible(self):
+        """Un fichier de mémoire qui ne peut pas servir n'empêche pas le départ : mis de côté avec ses
+        octets, une ligne le dit, la source est publiée ; un dossier de configuration où l'on ne peut
+        rien écrire : une ligne, et le micro tourne quand même."""
+        etat_bon = self.fichier("bon.etat")
+        subprocess.run([self.render, self.voix, "-o", self.fichier("bon.wav"), "--character", "robot", "--save-state", etat_bon],
+                       check=True, capture_output=True)
+        bon = open(etat_bon, "rb").read()
+        cas = [("octets quelconques", b"\x00\xffpas un etat\n" * 7), ("état tronqué", bon[: len(bon) // 2]), ("fichier vide", b""),
+               ("un dossier à sa place", None)]
+        for quoi, contenu in cas:
+            config = self.fichier("config-" + str(len(os.listdir(self.dossier))))
+            etat = os.path.join(config, "ondrise", "micro.etat")
+            os.makedirs(os.path.dirname(etat))
+            if contenu is None:
+                os.makedirs(os.path.join(etat, "dedans"))
+            else:
+                open(etat, "wb").write(contenu)
+            lignes = self.demarrer_puis_arreter(config, quoi)
+            avis = [l for l in lignes if l.startswith("mémoire illisible")]
+            cotes = [f for f in os.listdir(os.path.dirname(etat)) if f.startswith("micro.illisible-")]
+            if len(avis) != 1 or len(cotes) != 1 or cotes[0] not in avis[0]:
+                raise Echec(f"{quoi} : lignes {avis!r}, fichiers mis de côté {cotes!r}")
+            garde = os.path.join(os.path.dirname(etat), cotes[0])
+            if (contenu is None and not os.path.isdir(os.path.join(garde, "dedans"))) or \
+                    (contenu is not None and open(garde, "rb").read() != contenu):
+                raise Echec(f"{quoi} : ce qui a été mis de côté n'est pas le fichier d'origine")
+            if not os.path.isfile(etat):
+                raise Echec(f"{quoi} : aucune mémoire écrite à la place")
+        # Root écrit dans un dossier en lecture seule : /proc, où personne ne crée rien, en tient lieu.
+        if os.geteuid() == 0:
+            config, quoi = "/proc/ondrise-essai", "configuration impossible à créer"
+        else:
+            config, quoi = self.fichier("config-lecture-seule"), "dossier en lecture seule"
+            os.makedirs(os.path.join(config, "ondrise"))
+            open(os.path.join(config, "ondrise", "micro.etat"), "wb").write(b"abime")
+            os.chmod(os.path.join(config, "ondrise"), 0o555)
+        lignes = self.demarrer_puis_arreter(config, quoi)
+        avis = [l for l in lignes if "impossible" in l]
+        if len(avis) != 1:
+            raise Echec(f"{quoi} : {len(avis)} lignes au lieu d'une :\n" + "\n".join(lignes))
+        self.note(f"mémoire : {', '.join(q for q, _ in cas)}, {quoi} : le micro part chaque fois, une ligne, "
+                  f"le fichier gardé à côté (« {avis[0][:90]}… »)")
+
+    def demarrer_puis_arreter(self, config, quoi, arguments=()):
+        micro = Micro(self.pw, self.micro_bin, ["--entree", "faux-micro"] + list(arguments), dict(self.env_micro, XDG_CONFIG_HOME=config))
+        try:
+            attendre(lambda: micro.compter("source « ") == 1 or micro.proc.poll() is not None, f"{quoi} : la source publiée")
+        finally:
+            code = micro.arreter()
+        if code != 0 or not micro.compter("arrêt :"):
+            raise Echec(f"{quoi} : code {code}, journal\n{micro.journal()}")
+        return micro.lignes
+
+    def un_seul_micro(self):
+        """Un second ondrise-micro : une ligne, un code non nul, rien de publié ; sous un autre nom, sa
+        source à côté d'« Ondrise », et son écoute (--ecoute) dans un casque."""
+        r = subprocess.run([self.micro_bin, "--entree", "faux-micro", "--sans-memoire"], env=dict(self.pw.env, **self.env_micro),
+                           capture_output=True, text=True, timeout=60)
+        lignes = (r.stdout + r.stderr).strip().splitlines()
+        if r.returncode == 0 or len(lignes) != 1 or "tourne déjà" not in lignes[0] or "--nom" not in lignes[0]:
+            raise Echec(f"second micro : code {r.returncode}, sortie {lignes!r}")
+        self.note(f"second micro : code {r.returncode}, une ligne (« {lignes[0]} »)")
+
+    def ecoute(self):
+        casque = processus_pipewire(self.pw, self.pw.dossier, "faux-casque",
+                                    "  { name = libpipewire-module-loopback args = {\n"
+                                    "      node.name = casque audio.position = [ FL FR ]\n"
+                                    "      capture.props = { media.class = Audio/Sink node.name = faux-casque }\n"
+                                    "      playback.props = { media.class = Audio/Source node.name = faux-casque-sortie } } }\n")
+        autre = Micro(self.pw, self.micro_bin, ["--sans-memoire", "--entree", "faux-micro", "--nom", "Ondrise 2", "--param", "mix=0",
+                                                "--ecoute", "faux-casque"], self.env_micro)
+        try:
+            attendre(lambda: self.pw.noeud_present("faux-casque-sortie"), "le faux casque")
+            attendre(lambda: self.pw.noeud_present("Ondrise 2") or autre.proc.poll() is not None, "la source « Ondrise 2 »")
+            # Un auditeur relié dès que la source paraît.
+            des_le_debut = Enregistreur(self.pw, "des-le-debut", attendre(lambda: self.pw.ports("Ondrise 2", "sortie"),
+                                                                          "les sorties d'« Ondrise 2 »"))
+            if not self.pw.noeud_present("Ondrise") or autre.proc.poll() is not None:
+                raise Echec(f"« Ondrise » et « Ondrise 2 » attendues ensemble :\n{autre.journal()}")
+            annoncee = self.latence_annoncee(autre)
+            ligne = next((l for l in autre.lignes if l.startswith("écoute :")), "")
+            if str(annoncee) not in ligne or "faux-casque" not in ligne:
+                raise Echec(f"--ecoute : le départ ne dit pas où ni de combien : {ligne!r}")
+            attendre(lambda: len(self.pw.ports("faux-casque-sortie", "sortie")) == 2, "les sorties du faux casque")
+            retard, ecart = self.sans_decrochage(
+                "écoute", lambda: self.enregistrer(lambda enr: self.faux.jouer(self.voix_courte), nom="ecoute",
+                                                   ports=self.pw.ports("faux-micro", "sortie")[:1] + self.pw.ports("faux-casque-sortie", "sortie")[:1]),
+                lambda voies: self.decalage(voies[0], voies[1]))
+            if not annoncee <= retard <= annoncee + 2 * 1024:
+                raise Echec(f"--ecoute : la voix arrive au casque {retard} échantillons après le micro ({annoncee} annoncés)")
+            entendu = des_le_debut.arreter()
+            if premier_non_nul(entendu[0], 0.05) is None:
+                raise Echec("l'auditeur relié dès l'apparition d'« Ondrise 2 » n'a pas entendu la voix")
+        finally:
+            code = autre.arreter()
+            arreter(casque)
+        if code != 0:
+            raise Echec(f"« Ondrise 2 » : code {code} à l'arrêt")
+        self.note(f"--nom « Ondrise 2 » publiée à côté d'« Ondrise », entendue par un auditeur relié dès son apparition ; --ecoute : le casque reçoit la voix {retard} échantillons "
+                  f"après le micro ({annoncee} annoncés + ce que la boucle du casque ajoute), écart crête {ecart:.2g}")
 
     def micro_inconnu(self):
         r = subprocess.run([self.micro_bin, "--entree", "micro-qui-n-existe-pas"], env=dict(self.pw.env, **self.env_micro),
@@ -447,15 +549,15 @@ class Essai:
 
     # --- Son ---
 
-    def enregistrer(self, jouer, nom="enregistreur"):
+    def enregistrer(self, jouer, nom="enregistreur", ports=None):
         """Joue dans le faux micro (jouer reçoit l'enregistreur) et enregistre, dans les mêmes trames,
-        le micro et la source."""
-        ports = self.pw.ports("faux-micro", "sortie") + self.pw.ports("Ondrise", "sortie")
+        le micro et la source (ou les ports donnés)."""
+        ports = ports or self.pw.ports("faux-micro", "sortie") + self.pw.ports("Ondrise", "sortie")
         enr = Enregistreur(self.pw, nom, ports)
         attendre(lambda: enr.trames() > FREQUENCE // 4, "l'enregistrement")
         jouer(enr)
         debut = enr.trames()
-        attendre(lambda: enr.trames() > debut + LATENCE_MOTEUR + 8192, "la fin du son dans l'enregistrement")
+        attendre(lambda: enr.trames() > debut + LATENCE_MICRO + 8192, "la fin du son dans l'enregistrement")
         return enr.arreter()
 
     CHEMIN_MICRO = ("faux-micro", "ondrise-micro-entree", "Ondrise")
@@ -491,7 +593,7 @@ class Essai:
         """Le retard de la sortie sur le micro quand elle en est une copie (mix = 0), et l'écart crête.
         Le chemin mouillé, multiplié par un mix nul, laisse des restes de l'ordre de 1e-9 (−180 dB) :
         au-delà de 1e-6, c'est un échantillon perdu ou déplacé. Des écarts tenus dans un passage de
-        deux cycles de 1024 font un Accroc ; ailleurs, un Echec."""
+        deux cycles de 1024 (ou la latence du chemin) font un Accroc ; ailleurs, un Echec."""
         a, b = premier_non_nul(micro), premier_non_nul(sortie)
         if a is None or b is None:
             raise Echec("silence enregistré")
@@ -500,8 +602,10 @@ class Essai:
             raise Echec(f"la sortie précède le micro de {-retard} échantillons")
         n = len(micro) - retard
         faux = [i for i in range(n) if abs(micro[i] - sortie[retard + i]) > 1e-6]
-        if faux and faux[-1] - faux[0] < 2 * 1024:
-            raise Accroc(f"accroc de {faux[-1] - faux[0] + 1} échantillons à la trame {faux[0]}, voix alignée avant et après")
+        # Deux cycles, ou la latence du chemin : les accrocs vus en durent exactement une, d'un seul tenant.
+        if faux and faux[-1] - faux[0] < max(2 * 1024, LATENCE_MICRO):
+            raise Accroc(f"accroc de {faux[-1] - faux[0] + 1} échantillons ({len(faux)} faux, aux trames {faux[:3]} … {faux[-3:]}) "
+                         f"à la trame {faux[0]}, voix alignée avant et après")
         if faux:
             raise Echec(f"la sortie n'est pas le micro retardé (retard trouvé {retard}, {len(faux)} échantillons faux "
                         f"de la trame {faux[0]} à {faux[-1]})")
@@ -547,10 +651,57 @@ class Essai:
         if mesures[0][0] != mesures[1][0]:
             raise Echec(f"canaux décalés différemment : {mesures}")
         self.retard = mesures[0][0]
-        if self.retard != LATENCE_MOTEUR:
-            raise Echec(f"retard de {self.retard} échantillons entre le micro et la source, {LATENCE_MOTEUR} attendus")
-        self.note(f"voix sèche (robot, mix 0) : la source suit le micro de {self.retard} échantillons sur les deux canaux "
-                  f"(même cycle du graphe), écart crête {max(m[1] for m in mesures):.2g} sur {len(voies[0])} trames")
+        annoncee = self.latence_annoncee(self.micro)
+        if self.retard != annoncee or annoncee != LATENCE_MICRO:
+            raise Echec(f"retard de {self.retard} échantillons entre le micro et la source, {annoncee} annoncés, {LATENCE_MICRO} attendus")
+        self.note(f"voix sèche (robot, mix 0), quantum 1024 : la source suit le micro de {self.retard} échantillons sur les deux "
+                  f"canaux (même cycle du graphe), ce que le départ annonce ; écart crête {max(m[1] for m in mesures):.2g} sur "
+                  f"{len(voies[0])} trames")
+
+    def latence_au_quantum(self, q):
+        """Au quantum q, la source suit le micro de la latence annoncée au départ, et le journal dit q.
+        Dix salves de 5 ms : à un petit quantum, une machine chargée fait manquer des cycles à tout le
+        chemin (le faux micro et l'enregistreur compris), et un cycle manqué décale la suite d'un quantum
+        entier. Chaque salve rendue entière, au bit près, donne un retard ; au moins cinq doivent donner
+        exactement celui annoncé, les autres en différer d'un nombre entier de quanta."""
+        self.quantum(q)
+        attendre(lambda: f"quantum de PipeWire : {q} " in self.micro.journal(), f"le quantum {q} au journal")
+        salves = self.fichier("salves.wav")
+        duree, pas = 240, FREQUENCE // 4
+        signal = [0.0] * (11 * pas)
+        for k in range(10):
+            for i in range(duree):
+                signal[(k + 1) * pas + i] = 0.5 * math.sin(2 * math.pi * 2000 * i / FREQUENCE) * math.sin(math.pi * i / duree) ** 2
+        ecrire_wav_flottant(salves, [array.array("f", signal)] * 2)
+
+        def retards(voies):
+            micro, sortie = voies[0], voies[2]
+            trouves = []
+            for k in range(len(micro)):
+                if abs(micro[k]) > 1e-3 and (not trouves or k > trouves[-1][0] + pas // 2):
+                    trouves.append((k, None))
+            entiers = []
+            for debut, _ in trouves:
+                d = next((d for d in range(0, 16384) if debut + d < len(sortie) and abs(sortie[debut + d]) > 1e-3), None)
+                if d is not None and debut + d + duree <= len(sortie) and \
+                        all(abs(sortie[debut + d + i] - micro[debut + i]) <= 1e-6 for i in range(duree)):
+                    entiers.append(d)
+            if len(trouves) != 10:
+                raise Accroc(f"{len(trouves)} salves dans le micro enregistré, 10 jouées")
+            annoncee = self.latence_annoncee(self.micro)
+            autres = [d for d in entiers if (annoncee - d) % q]
+            if autres:
+                raise Echec(f"quantum {q} : retards {entiers}, {annoncee} annoncés, {autres} ni égaux ni décalés de quanta entiers")
+            if entiers.count(annoncee) < 5:
+                raise Accroc(f"{10 - entiers.count(annoncee)} salves sur 10 abîmées ou décalées par des cycles manqués ({entiers})")
+            return entiers
+
+        entiers = self.sans_decrochage(f"quantum {q}", lambda: self.enregistrer(lambda enr: self.faux.jouer(salves), nom=f"quantum-{q}"),
+                                       retards, manques_admis=True)
+        self.quantum(1024)
+        annoncee = self.latence_annoncee(self.micro)
+        self.note(f"quantum {q} : {entiers.count(annoncee)} salves sur 10 rendues au bit près {annoncee} échantillons après le "
+                  f"micro, ce que le départ annonce (retards de toutes les salves entières : {entiers})")
 
     def changement_de_quantum(self):
         """Un client impose 2048, puis 256, puis 1024, pendant que la voix passe : à chaque cycle
@@ -573,10 +724,10 @@ class Essai:
         voies, mesures = self.sans_decrochage("quanta changés", lambda: self.enregistrer(jouer, nom="quanta"),
                                               lambda voies: (voies, [self.decalage(voies[c], voies[2 + c]) for c in range(2)]))
         for q in (2048, 256):
-            attendre(lambda: f"+ {q} (quantum" in self.micro.journal(), f"le quantum {q} au journal")
-        if any(m[0] != LATENCE_MOTEUR for m in mesures):
-            raise Echec(f"retards {[m[0] for m in mesures]} après les changements de quantum, {LATENCE_MOTEUR} attendus")
-        self.note(f"quantum changé en pleine voix (1024, 2048, 256, 1024) : la source suit le micro de {LATENCE_MOTEUR} "
+            attendre(lambda: f"quantum de PipeWire : {q} " in self.micro.journal(), f"le quantum {q} au journal")
+        if any(m[0] != LATENCE_MICRO for m in mesures):
+            raise Echec(f"retards {[m[0] for m in mesures]} après les changements de quantum, {LATENCE_MICRO} attendus")
+        self.note(f"quantum changé en pleine voix (1024, 2048, 256, 1024) : la source suit le micro de {LATENCE_MICRO} "
                   f"échantillons sur {len(voies[0])} trames, écart crête {max(m[1] for m in mesures):.2g}, les deux quanta au journal")
 
     def voix_transformee(self):
@@ -637,6 +788,66 @@ class Essai:
             raise Echec(f"mix 100 entendu {delai:.3f} s après l'envoi")
         self.note(f"ondrise-chef : « set {numero} mix 100 » entendu au plus {1000 * delai:.0f} ms après l'envoi (500 ms permis)")
 
+    def valeurs_du_personnage(self, personnage):
+        """Les paramètres d'un personnage, dans leurs unités, tels qu'ondrise-render les sauve."""
+        etat = self.fichier(f"personnage-{personnage}.etat")
+        subprocess.run([self.render, self.voix_courte, "-o", self.fichier("personnage.wav"), "--character", personnage,
+                        "--save-state", etat], check=True, capture_output=True)
+        texte = open(etat, "rb").read().replace(b"'", b'"').decode("utf-8", "replace")
+        return {i: float(v) for i, v in re.findall(r'id="(\w+)" value="([^"]+)"', texte)}
+
+    def personnage_par_le_chef(self):
+        """« character N NOM » d'ondrise-chef : chaque paramètre du personnage arrive à l'instance
+        (vu par le chef), et le changement s'entend en moins de 0,5 s : de Normal (la voix telle
+        quelle, la source copie le micro) au robot."""
+        valeurs = {p: self.valeurs_du_personnage(p) for p in ("extraterrestre", "normal", "robot")}
+        changes = sorted(i for i in valeurs["robot"] if len({round(v[i], 3) for v in valeurs.values()}) > 1)
+        chef = Chef(self.chef_bin, self.port)
+        longue = self.fichier("longue.wav")
+        try:
+            numero = json.loads(chef.arrivee("ondrise-micro", "ondrise-micro"))["instance"]
+
+            def donner(personnage, nom):
+                chef.envoyer(f"character {numero} {nom}")
+                attendre(lambda: all(abs((chef.bruts(i).get(numero) or 0) - valeurs[personnage][i]) < 1e-3 for i in changes),
+                         f"les {len(changes)} paramètres d'{personnage} sur l'instance {numero}, vus par le chef")
+
+            donner("extraterrestre", "Extraterrestre")
+
+            def enregistrer():
+                donner("normal", "0")
+                ports = self.pw.ports("faux-micro", "sortie")[:1] + self.pw.ports("Ondrise", "sortie")[:1]
+                enr = Enregistreur(self.pw, "ecoute-personnage", ports)
+                joueur = self.pw.lancer(["pw-play", "--target", "faux-micro-entree", longue])
+                attendre(lambda: enr.trames() > FREQUENCE * 2, "deux secondes enregistrées")
+                envoi = enr.trames()
+                chef.envoyer(f"character {numero} robot")
+                attendre(lambda: enr.trames() > envoi + FREQUENCE, "une seconde après l'envoi")
+                voies = enr.arreter()
+                joueur.wait(60)
+                return voies, envoi
+
+            def premier_change(enregistrement):
+                (micro, sortie), envoi = enregistrement
+                change = fin_de_la_copie(micro, sortie, self.retard)
+                if change is None:
+                    raise Echec("le robot jamais entendu")
+                if change < envoi:
+                    raise Accroc(f"la sortie n'est plus le micro dès la trame {change}, avant l'envoi ({envoi})")
+                return change, envoi
+
+            change, envoi = self.sans_decrochage("personnage du chef", enregistrer, premier_change, manques_admis=True)
+            attendre(lambda: all(abs((chef.bruts(i).get(numero) or 0) - valeurs["robot"][i]) < 1e-3 for i in changes),
+                     "les paramètres du robot vus par le chef")
+        finally:
+            chef.arreter()
+        delai = (change - envoi + 1024) / FREQUENCE
+        if delai > 0.5:
+            raise Echec(f"« character {numero} robot » entendu {delai:.3f} s après l'envoi")
+        self.note(f"ondrise-chef : « character {numero} NOM » (par nom et par numéro) règle les {len(changes)} paramètres qui "
+                  f"séparent Extraterrestre, Normal et Robot ({', '.join(changes)}) ; le robot entendu au plus "
+                  f"{1000 * delai:.0f} ms après l'envoi (500 ms permis)")
+
     # --- Micro débranché, PipeWire relancé ---
 
     def debranchement(self):
@@ -645,16 +856,21 @@ class Essai:
         attendre(lambda: self.micro.compter("micro perdu") == perdus + 1, "« micro perdu » au journal")
         if not self.pw.noeud_present("Ondrise"):
             raise Echec("la source Ondrise a disparu avec le micro")
+        # Un auditeur relié avant que le micro revienne et donne quoi que ce soit.
+        avant = Enregistreur(self.pw, "avant-le-micro", self.pw.ports("Ondrise", "sortie"))
         self.faux.brancher()
         attendre(lambda: self.micro.compter("micro branché") == branches + 1, "« micro branché » au journal")
         voies = self.enregistrer(lambda enr: self.faux.jouer(self.voix), nom="apres-retour")
         if premier_non_nul(voies[2]) is None:
             raise Echec("aucun son après le retour du micro")
+        if premier_non_nul(avant.arreter()[0], 0.05) is None:
+            raise Echec("l'auditeur relié avant le retour du micro n'a pas entendu la voix")
         # Quelques secondes de plus : pas d'autre ligne.
         attendre(lambda: True, "")
         if self.micro.compter("micro perdu") != perdus + 1 or self.micro.compter("micro branché") != branches + 1:
             raise Echec(f"lignes en trop au journal :\n{self.micro.journal()}")
-        self.note("micro débranché puis rebranché : une ligne chaque fois, la source reste listée, le son reprend")
+        self.note("micro débranché puis rebranché : une ligne chaque fois, la source reste listée, le son reprend, "
+                  "entendu aussi par un auditeur relié avant le retour du micro")
 
     def pipewire_relance(self):
         self.faux.debrancher()
@@ -715,7 +931,7 @@ class Essai:
             subprocess.run(["sox", self.voix, longue, "repeat", "20", "trim", "0", str(secondes)], check=True)
             enr = Enregistreur(self.pw, "minute", self.pw.ports("Ondrise", "sortie"))
             attendre(lambda: all(n in profil.cumul()["noeuds"] for n in self.CHEMIN), "le chemin entier dans le profileur")
-            attendre(lambda: "+ 256 (quantum" in micro.journal(), "le quantum 256 vu par le traitement")
+            attendre(lambda: "quantum de PipeWire : 256 " in micro.journal(), "le quantum 256 vu par le traitement")
             # Le fil du traitement, passé en temps réel par le module RT de PipeWire (client-rt.conf).
             if not fils_temps_reel(micro.proc.pid):
                 raise Echec("aucun fil d'ondrise-micro en temps réel (SCHED_FIFO ou SCHED_RR)")
@@ -835,16 +1051,23 @@ class Essai:
             if partie == "lv2":
                 self.filtre_lv2()
                 return
+            self.voix_courte = self.fichier("courte.wav")
+            subprocess.run(["sox", self.voix, self.voix_courte, "trim", "0", "2.5"], check=True)
             self.micro_inconnu()
+            self.memoire_illisible()
             self.micro = Micro(self.pw, self.micro_bin, ["--entree", "faux-micro", "--character", "robot", "--param", "mix=0"],
                                self.env_micro)
             try:
                 attendre(lambda: self.micro.compter("micro branché") == 1, "ondrise-micro relié au faux micro")
                 attendre(lambda: self.pw.noeud_present("Ondrise"), "la source Ondrise")
                 self.voix_seche()
+                self.un_seul_micro()
+                self.latence_au_quantum(128)
                 self.changement_de_quantum()
                 self.changement_par_le_chef()
+                self.personnage_par_le_chef()
                 self.voix_transformee()
+                self.ecoute()
                 self.debranchement()
                 self.pipewire_relance()
             finally:

@@ -22,9 +22,12 @@ TEST (TraitementMicro, NiAllocationNiVerrouAChaqueCycle)
     {
         const char* nom;
         int canaux, canauxEntree;
+        bool porte;
     };
-    // canauxEntree : ce que le micro apporte à ce cycle ; 0 quand il n'apporte rien.
-    const Cas cas[] = { { "mono", 1, 1 }, { "stéréo", 2, 2 }, { "stéréo, micro muet", 2, 0 }, { "stéréo, un canal apporté", 2, 1 } };
+    // canauxEntree : ce que le micro apporte à ce cycle ; 0 quand il n'apporte rien. Le limiteur
+    // toujours, la porte dans la moitié des cas.
+    const Cas cas[] = { { "mono", 1, 1, false }, { "stéréo", 2, 2, true }, { "stéréo, micro muet", 2, 0, true },
+                        { "stéréo, un canal apporté", 2, 1, false }, { "mono, porte", 1, 1, true } };
     constexpr int blocMax = 8192;
     const int quanta[] = { 256, 1024, 2048, 64, 8192, 256 };
 
@@ -32,6 +35,7 @@ TEST (TraitementMicro, NiAllocationNiVerrouAChaqueCycle)
     {
         OndriseProcessor processeur;
         micro::Traitement traitement (processeur);
+        traitement.reglerSuite (c.porte, true);
         traitement.preparer (c.canaux, 48000.0, blocMax);
         std::array<std::vector<float>, 2> entrees, sorties;
         for (size_t k = 0; k < 2; ++k)
@@ -115,8 +119,8 @@ TEST (TraitementMicro, DecrochagesLusSurLaPositionDeLHorloge)
     }
 }
 
-// Le travail par cycle : un cycle sur mille que le noyau alourdit ne fait pas le centile, deux le font ;
-// au-delà des tranches, le plus long.
+// Le travail par cycle : un cycle sur mille que le noyau alourdit ne fait pas le centile, deux le font,
+// sans que le centile, pris par tranches, passe jamais le plus long ; au-delà des tranches, le plus long.
 TEST (TraitementMicro, TravailParCycleEnCentiles)
 {
     struct Cas
@@ -128,7 +132,7 @@ TEST (TraitementMicro, TravailParCycleEnCentiles)
     const Cas cas[] = {
         { "aucun cycle", {}, 0, 0 },
         { "un cycle lourd sur mille", { { 999, 60'000 }, { 1, 3'000'000 } }, 75'000, 3'000'000 },
-        { "deux sur mille", { { 998, 60'000 }, { 2, 3'000'000 } }, 3'025'000, 3'000'000 },
+        { "deux sur mille", { { 998, 60'000 }, { 2, 3'000'000 } }, 3'000'000, 3'000'000 },
         { "au-delà des tranches", { { 10, 60'000 }, { 990, 12'000'000 } }, 12'000'000, 12'000'000 },
     };
     for (const auto& c : cas)
