@@ -18,8 +18,9 @@ paquets=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev
     wine64 wine
     # Paquets : .deb (pages de manuel, vérification, hôte LV2 en ligne de commande, lilv pour les
-    # tests des préréglages LV2), installeur Windows et archive portable.
-    help2man lintian lilv-utils liblilv-dev fakeroot nsis zip unzip
+    # tests des préréglages LV2, sord_validate pour ses métadonnées), installeur Windows et archive
+    # portable.
+    help2man lintian lilv-utils liblilv-dev sordi fakeroot nsis zip unzip
     # Micro virtuel : PipeWire et son gestionnaire de session (sous un bus de session privé pour les
     # essais), ses outils (pw-loopback, pw-cat, pw-top) ; l'ALSA des applications passe par lui.
     pipewire pipewire-bin wireplumber libpipewire-0.3-dev pipewire-alsa dbus
