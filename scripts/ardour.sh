@@ -3,7 +3,7 @@
 # sous une charge de processeur : pour chaque format et chaque tour, trois processus Ardour à la
 # suite, comme un utilisateur qui crée, joue et rouvre :
 #   creer     session neuve, une piste, Ondrise inséré, pitch +12, 2 s jouées, enregistrée
-#   exporter  session rouverte, 2 s jouées (ou exportées) : pitch toujours +12 (VST3), enregistrée
+#   rejouer   session rouverte, 2 s jouées (ou exportées) : pitch toujours +12 (VST3), enregistrée
 #   rouvrir   de même, puis pitch remis à 0, enregistrée, fermée
 # Une étape réussit si son processus finit à 0 et dit « ok ». Un abandon (signal, « double free »,
 # « invalid next size »…) est compté comme tel. Lourd (Ardour, une charge sur les autres cœurs) :
@@ -169,7 +169,7 @@ for format in "${formats[@]}"; do
     for tour in $(seq "$tours"); do
         dossier="$travail/$format-$tour"
         resultat="ok"
-        for etape in creer exporter rouvrir; do
+        for etape in creer rejouer rouvrir; do
             lua "$format" "$etape" "$dossier" > "$travail/etape.lua"
             journal="$travail/$format-$tour-$etape.log"
             code=0
