@@ -14,9 +14,11 @@ elseif(ONDRISE_SANITIZE STREQUAL "thread")
 elseif(NOT ONDRISE_SANITIZE STREQUAL "")
     message(FATAL_ERROR "ONDRISE_SANITIZE inconnu : ${ONDRISE_SANITIZE}")
 endif()
+# Avec -g, ccache tient compte du dossier de compilation, écrit dans les informations de débogage :
+# ramené au dépôt (« . »), il est le même d'un clone à l'autre, qui reprend alors les objets du cache.
 if(ONDRISE_OPTIONS_SANITIZER)
     add_link_options(${ONDRISE_OPTIONS_SANITIZER})
-    list(APPEND ONDRISE_OPTIONS_SANITIZER -O1 -g1 -fno-omit-frame-pointer)
+    list(APPEND ONDRISE_OPTIONS_SANITIZER -O1 -g1 -fno-omit-frame-pointer -fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
 endif()
 # TSan, lui, doit voir toutes les synchronisations : les fils de JUCE se joignent par des atomiques de
 # ses propres sources, et sans elles chaque fin de fil passerait pour une course. Les cibles

@@ -47,7 +47,8 @@ if(TARGET Ondrise_LV2)
 
     # Un hôte qui ne relie que les ports audio (le filter-chain de PipeWire) : les points d'entrée de
     # JUCE sont renommés, et les nôtres (source/lv2) les enveloppent et donnent un tampon aux ports
-    # atome laissés sans ; dsp.ttl, écrit par JUCE après l'édition des liens, les dit optionnels.
+    # atome laissés sans ; dsp.ttl, écrit par JUCE après l'édition des liens, les dit optionnels, et
+    # dsp.ttl et ui.ttl sont rendus conformes aux schémas de LV2.
     set_source_files_properties(${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp PROPERTIES
         COMPILE_DEFINITIONS "lv2_descriptor=ondriseDescripteurJuce;lv2ui_descriptor=ondriseDescripteurInterfaceJuce")
     set(ONDRISE_SOURCES_LV2 ${CMAKE_SOURCE_DIR}/source/lv2/PortsOptionnels.cpp ${CMAKE_SOURCE_DIR}/source/lv2/PortsAtome.h)
@@ -56,6 +57,7 @@ if(TARGET Ondrise_LV2)
         "$<TARGET_PROPERTY:juce::juce_recommended_warning_flags,INTERFACE_COMPILE_OPTIONS>;$<$<BOOL:${ONDRISE_WERROR}>:-Werror>")
     add_custom_command(TARGET Ondrise_LV2 POST_BUILD
         COMMAND ${CMAKE_COMMAND} -DFICHIER=$<TARGET_FILE_DIR:Ondrise_LV2>/dsp.ttl -P ${CMAKE_SOURCE_DIR}/cmake/PortsAtomeOptionnels.cmake
+        COMMAND ${CMAKE_COMMAND} -DPAQUET=$<TARGET_FILE_DIR:Ondrise_LV2> -P ${CMAKE_SOURCE_DIR}/cmake/MetadonneesLv2.cmake
         VERBATIM)
 endif()
 

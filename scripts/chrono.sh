@@ -39,7 +39,18 @@ en_fond() {
 
 attendre_fond() {
     local nom="$1" dossier="${_fonds[$1]}"
-    while [ ! -f "$dossier/code" ]; do sleep 1; done
+    # Tuée du dehors, l'étape n'écrirait jamais son code : son PID disparu, elle a échoué (le code
+    # est relu une fois, écrit juste avant la sortie).
+    while [ ! -f "$dossier/code" ]; do
+        if ! kill -0 "$(cat "$dossier/pid")" 2>/dev/null && [ ! -f "$dossier/code" ]; then
+            cat "$dossier/journal" >&2 2>/dev/null
+            echo "erreur : l'étape en fond « $nom » s'est arrêtée sans code de sortie" >&2
+            unset "_fonds[$nom]"
+            rm -rf "$dossier"
+            return 1
+        fi
+        sleep 1
+    done
     local code reel utilisateur systeme
     code=$(cat "$dossier/code")
     if [ "$code" -ne 0 ]; then

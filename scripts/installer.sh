@@ -20,8 +20,9 @@ paquets=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev nasm dpkg-dev
     wine64 wine
     # Paquets : .deb (pages de manuel, vérification, hôte LV2 en ligne de commande, lilv pour les
-    # tests des préréglages LV2), installeur Windows et archive portable.
-    help2man lintian lilv-utils liblilv-dev fakeroot nsis zip unzip
+    # tests des préréglages LV2, sord_validate pour ses métadonnées), installeur Windows et archive
+    # portable.
+    help2man lintian lilv-utils liblilv-dev sordi fakeroot nsis zip unzip
     # Micro virtuel : PipeWire et son gestionnaire de session (sous un bus de session privé pour les
     # essais), ses outils (pw-loopback, pw-cat, pw-top) ; l'ALSA des applications passe par lui.
     pipewire pipewire-bin wireplumber libpipewire-0.3-dev pipewire-alsa dbus
@@ -41,12 +42,17 @@ for p in "${paquets[@]}"; do
 done
 
 # Les bibliothèques que Debian ne fournit pas pour mingw se construisent depuis ses paquets source
-# (scripts/bibliotheques-windows.sh), pris dans la même archive que les paquets binaires.
+# (scripts/bibliotheques-windows.sh), pris dans la même archive que les paquets binaires : l'adresse
+# (miroir, mandataire), la suite et la clé des sources d'apt de la machine (scripts/depot-sources.sh).
 depot_sources=/etc/apt/sources.list.d/ondrise-sources.sources
 mise_a_jour=()
-if [ ! -f "$depot_sources" ]; then
-    printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" "Components: main" \
-        "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg" | "${sudo_si_besoin[@]}" tee "$depot_sources" >/dev/null
+if ! source_voulue=$(bash "$(dirname "$0")/depot-sources.sh" /); then
+    echo "Pas de source « deb » de Debian dans /etc/apt : l'archive de Debian est prise pour les paquets source."
+    source_voulue=$(printf '%s\n' "Types: deb-src" "URIs: http://deb.debian.org/debian" "Suites: bookworm" "Components: main" \
+        "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg")
+fi
+if [ ! -f "$depot_sources" ] || [ "$(cat "$depot_sources")" != "$source_voulue" ]; then
+    printf '%s\n' "$source_voulue" | "${sudo_si_besoin[@]}" tee "$depot_sources" >/dev/null
     mise_a_jour=(oui)
 fi
 

@@ -3,7 +3,7 @@
 # ce qui marche une fois installé, puis les retire et vérifie qu'il ne reste rien.
 #   deb      apt-get install ./dist/ondrise_VERSION_amd64.deb, outils depuis /usr/bin (le micro virtuel et
 #            son service utilisateur compris), lv2ls et
-#            lv2info, l'hôte VST3 des tests sur /usr/lib/vst3/Ondrise.vst3, les préréglages VST3 et
+#            lv2info, sord_validate avec les schémas de LV2, l'hôte VST3 des tests sur /usr/lib/vst3/Ondrise.vst3, les préréglages VST3 et
 #            LV2 installés (ceux-ci par lilv), les ports atome du LV2 installé (optionnels, le son
 #            passe sans eux), puis apt-get remove --purge
 #   windows  l'installeur sous Wine, en silence (/S) : fichiers et registre, le VST3 installé dans
@@ -112,12 +112,25 @@ tests_deb() {
     done < <(build/bin/ondrise-render --list-characters)
     echo "LV2 : lv2ls liste urn:brimela:ondrise, lv2info ses $personnages personnages"
 
+    # Les métadonnées du LV2 installé face aux schémas de LV2 (ceux de lv2-dev, sans les autres
+    # greffons de la machine), et l'auteur sans adresse vide (qui vaudrait celle de dsp.ttl).
+    local schemas
+    mapfile -t schemas < <(dpkg -L lv2-dev | grep '\.ttl$')
+    sord_validate "${schemas[@]}" /usr/lib/lv2/Ondrise.lv2/*.ttl > "$travail/sord.log" 2>&1 \
+        || { cat "$travail/sord.log"; echec "sord_validate : le LV2 installé n'est pas conforme aux schémas de LV2"; }
+    grep -q '^Found 0 errors' "$travail/sord.log" || { cat "$travail/sord.log"; echec "sord_validate : erreurs"; }
+    env -u LV2_PATH lv2info urn:brimela:ondrise > "$travail/lv2info.txt"
+    grep -q $'^\tAuthor:[[:space:]]*Brimela$' "$travail/lv2info.txt" || { cat "$travail/lv2info.txt"; echec "lv2info : auteur"; }
+    ! grep -E $'^\tAuthor (Email|Homepage):[[:space:]]*(file:|$)' "$travail/lv2info.txt" \
+        || echec "lv2info : adresse ou site de l'auteur vide"
+    echo "LV2 : sord_validate sans erreur avec les schémas de lv2-dev, lv2info sans champ d'auteur vide"
+
     ONDRISE_VST3=/usr/lib/vst3/Ondrise.vst3 ONDRISE_PREREGLAGES_VST3=/usr/share/vst3/presets/Brimela/Ondrise \
     ONDRISE_LV2=/usr/lib/lv2/Ondrise.lv2 \
-        xvfb-run -a build/tests/tests_shell --gtest_filter='HoteVst3.*:Prereglages*:PortsLv2.*' > "$travail/vst3.log" 2>&1 \
+        xvfb-run -a build/tests/tests_shell --gtest_filter='HoteVst3.*:Prereglages*:PortsLv2.*:MetadonneesLv2.*' > "$travail/vst3.log" 2>&1 \
         || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 sur les modules installés"; }
-    suites_passees "$travail/vst3.log" HoteVst3 Prereglages PrereglagesLv2 PortsLv2 \
-        || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 : les suites HoteVst3, Prereglages, PrereglagesLv2 et PortsLv2 attendues"; }
+    suites_passees "$travail/vst3.log" HoteVst3 Prereglages PrereglagesLv2 PortsLv2 MetadonneesLv2 \
+        || { cat "$travail/vst3.log"; echec "hôtes VST3 et LV2 : les suites HoteVst3, Prereglages, PrereglagesLv2, PortsLv2 et MetadonneesLv2 attendues"; }
     echo "VST3 : l'hôte des tests charge /usr/lib/vst3/Ondrise.vst3 et traite le son ; préréglages VST3 et LV2 installés (lilv) = personnages ; ports atome du LV2 installé optionnels, son sans eux"
 
     retirer_deb || { cat "$travail/apt.log"; echec "apt-get remove --purge"; }

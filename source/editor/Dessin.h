@@ -18,4 +18,25 @@ namespace dessin
     {
         return juce::ColourGradient (pal.choixDebut, x0, 0.0f, pal.choixFin, x1, 0.0f, false);
     }
+
+    // Ce qui distingue, dans un même dessin, une pilule de personnage d'un interrupteur : les teintes
+    // du survol (des rôles de la palette en vigueur), le reflet sur la pilule choisie survolée, la
+    // police du texte choisi.
+    struct StylePilule
+    {
+        juce::Colour brimela::theme::Palette::* fondSurvol;
+        juce::Colour brimela::theme::Palette::* texteSurvol;
+        bool refletChoisie;
+        float policeChoisie;
+    };
+
+    // Une pilule choisie (le dégradé) ou non (la surface et son contour), son survol et son texte.
+    void dessinerPilule (juce::Graphics& g, const juce::Component& c, const juce::String& libelle, bool choisie,
+                         bool survolee, const StylePilule& style);
+
+    // Un relâchement agit dans la pilule : dans ses bornes, et pas sur un composant qui la couvre.
+    inline bool relacheDedans (juce::Component& c, const juce::MouseEvent& e)
+    {
+        return c.reallyContains (e.position, false);
+    }
 }

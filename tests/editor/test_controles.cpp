@@ -121,6 +121,31 @@ TEST_F (AvecFenetre, InterrupteurUnClicUnGeste)
     EXPECT_TRUE (inter.etat);
 }
 
+// Relâchés sous un composant qui les couvre, ni la pilule ni l'interrupteur n'agissent ; découverts,
+// si : une seule règle pour les deux.
+TEST_F (AvecFenetre, RelacheSousUnComposantQuiCouvreNAgitPas)
+{
+    struct Cas
+    {
+        juce::Component* controle;
+        std::function<bool()> aAgi;
+    };
+    const Cas cas[] { { &editeur->pilule (3), [this] { return brute ("robot") == 100.0f; } },
+                      { &editeur->interrupteur ("sequence"), [this] { return brute ("sequence") > 0.5f; } } };
+    for (const auto& c : cas)
+    {
+        juce::Component voile;
+        editeur->addAndMakeVisible (voile);
+        voile.setBounds (editeur->getLocalArea (c.controle, c.controle->getLocalBounds()));
+        cliquer (*c.controle, centre (*c.controle));
+        EXPECT_FALSE (c.aAgi()) << c.controle->getName();
+
+        editeur->removeChildComponent (&voile);
+        cliquer (*c.controle, centre (*c.controle));
+        EXPECT_TRUE (c.aAgi()) << c.controle->getName();
+    }
+}
+
 // L'automation de l'hôte retourne l'interrupteur et rafraîchit le séquenceur (grille, boutons, opacités).
 TEST_F (AvecFenetre, AutomationDuSequenceurRafraichitLaFenetre)
 {

@@ -118,8 +118,11 @@ namespace essai
         return true;
     }
 
+    // Ce que l'autre a écrit sans être lu est vidé par morceaux : octet par octet, sous Wine (un
+    // aller-retour à wineserver par appel), quelques Kio prennent des secondes sur une machine chargée.
     bool PairBrut::fermeParLautre (int delaiMs)
     {
+        char morceau[4096];
         const auto fin = juce::Time::getMillisecondCounter() + (juce::uint32) delaiMs;
         while (juce::Time::getMillisecondCounter() < fin)
         {
@@ -128,12 +131,8 @@ namespace essai
                 return true;
             if (pret == 0)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-            if (pret == 1)
-            {
-                char octet;
-                if (socket->read (&octet, 1, false) <= 0)
-                    return true;
-            }
+            if (pret == 1 && socket->read (morceau, (int) sizeof (morceau), false) <= 0)
+                return true;
         }
         return false;
     }
