@@ -20,11 +20,26 @@ struct DecisionsSpectrales
     Regions regions;
     float gain = 1.0f;
 
-    void preparer (int tailleTrame)   // alloue
+    void preparer (int tailleTrame, double sampleRate)   // alloue
     {
         enveloppe.assign ((std::size_t) tailleTrame / 2 + 1, 0.0f);
         couleur.preparer (tailleTrame);
-        regions.preparer (tailleTrame);
+        regions.preparer (tailleTrame, sampleRate);
+    }
+
+    // Une case relevée de plus de 60 dB n'était qu'un reste, bien trop faible pour que sa forme
+    // compte : à −12, l'harmonique 6 d'un « i » à 1 kHz, 106 dB sous le plus fort, sortait au-dessus
+    // de tous les autres, et le gain qui rend l'énergie les baissait d'autant.
+    static constexpr float releveMax = 1000.0f;
+
+    // Le gain de couleur de la case source k de la région qui part en e : un partiel seul garde
+    // son niveau ; ailleurs, le blanchiment de sa source par la couleur de sa destination, au plus
+    // au plafond de la région.
+    float gainCase (const Regions::Region& region, int k, int e) const noexcept
+    {
+        if (region.seul)
+            return 1.0f;
+        return std::min (std::min (region.plafond (k), releveMax), couleur.blanchiments()[k] * couleur.couleurs()[e]);
     }
 
     // Aucune rotation héritée : la prochaine trame part de zéro. Sans rien allouer.

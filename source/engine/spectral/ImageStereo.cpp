@@ -14,14 +14,12 @@ void ImageStereo::preparer (int tailleTrame)
 void ImageStereo::corriger (const CanalSpectral& g, const CanalSpectral& d, const AnalyseCommune& commune,
                             const DecisionsSpectrales& decisions) noexcept
 {
-    const auto* blanchiment = decisions.couleur.blanchiments();
-    const auto* couleur = decisions.couleur.couleurs();
     for (const auto& region : decisions.regions)
         for (int k = region.debut; k <= region.fin; ++k)
         {
             const auto i = (std::size_t) k;
             const auto e = (std::size_t) (k + region.decalage);
-            const auto gain = std::min (region.plafond (k), blanchiment[i] * couleur[e]);
+            const auto gain = decisions.gainCase (region, k, (int) e);
             auto gRe = g.reel[i], gIm = g.imaginaire[i], dRe = d.reel[i], dIm = d.imaginaire[i];
             corrigerCase (g, d, commune, decisions.couleur, i, e, gain, gRe, gIm, dRe, dIm);
             reels[0][i] = gRe;

@@ -133,8 +133,6 @@ void RemiseEnPhase::deplacer (CanalSpectral* const canaux[], int nombre, const D
                               const AnalyseCommune* commune, float beta) const noexcept
 {
     const auto demi = tailleTrame / 2;
-    const auto* blanchiment = decisions.couleur.blanchiments();
-    const auto* couleur = decisions.couleur.couleurs();
     const auto* blanchimentAttaque = couleurAttaque.blanchiments();
     const auto* couleurDeLAttaque = couleurAttaque.couleurs();
     for (int v = 0; v < nombre; ++v)
@@ -158,8 +156,8 @@ void RemiseEnPhase::deplacer (CanalSpectral* const canaux[], int nombre, const D
             const auto k = std::clamp (q + (int) std::lround ((float) (e - t) / beta), region.bas, region.haut);
             const auto i = (std::size_t) k, d = (std::size_t) e;
             auto cr = region.cosinus, sr = region.sinus;
-            auto gain = std::min (region.plafond (k), blanchiment[i] * couleur[d]);
-            if (e >= caseBasse && domine (canaux, nombre, k))
+            auto gain = decisions.gainCase (region, k, e);
+            if (e >= caseBasse && ! region.seul && domine (canaux, nombre, k))
             {
                 auto ur = 0.0f, ui = 0.0f;
                 for (int v = 0; v < nombre; ++v)

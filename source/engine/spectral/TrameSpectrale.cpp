@@ -12,7 +12,7 @@ void TrameSpectrale::preparer (int ordre, double sampleRate, Transformee::Fabriq
     detecteur.preparer (taille(), sampleRate);
     estimateur.preparer (ordre, sampleRate, fabrique);
     commune.preparer (taille());
-    decisions.preparer (taille());
+    decisions.preparer (taille(), sampleRate);
     remise.preparer (taille(), sampleRate);
     image.preparer (taille());
 }
@@ -33,9 +33,10 @@ void TrameSpectrale::traiter (CanalSpectral* const canaux[], Disposition disposi
     const auto attaque = suivre ? detecteur.examiner (canaux, nombre, p) : -1;
 
     // Décisions, une fois pour tous les canaux ; autour d'une attaque, la remise en phase.
-    estimateur.estimer (magnitude, decisions.enveloppe.data(), 0.0f);
-    decisions.couleur.colorer (decisions.enveloppe.data(), reglages.phi);
     decisions.regions.decider (magnitude, maximum, canaux, nombre, reglages.beta, attaque >= 0);
+    estimateur.estimer (decisions.regions.sansPartielsSeuls (magnitude), decisions.enveloppe.data(), 0.0f);
+    decisions.regions.appuyer (magnitude, decisions.enveloppe.data());
+    decisions.couleur.colorer (decisions.enveloppe.data(), reglages.phi);
     const auto remettre = suivre && remise.suivre (attaque, canaux, nombre, decisions.regions);
     if (remettre)
         remise.colorerAttaque (estimateur, canaux, nombre, reglages.phi);
@@ -78,8 +79,6 @@ void TrameSpectrale::traiter (CanalSpectral* const canaux[], Disposition disposi
 // de la région.
 void TrameSpectrale::deplacer (const float* reel, const float* imaginaire, CanalSpectral& canal) noexcept
 {
-    const auto* blanchiment = decisions.couleur.blanchiments();
-    const auto* couleur = decisions.couleur.couleurs();
     auto* sortieReelle = canal.sortieReelle.data();
     auto* sortieImaginaire = canal.sortieImaginaire.data();
     std::fill (canal.sortieReelle.begin(), canal.sortieReelle.end(), 0.0f);
@@ -89,19 +88,14 @@ void TrameSpectrale::deplacer (const float* reel, const float* imaginaire, Canal
     {
         const auto s = region.sinus, c = region.cosinus;
         const auto l = region.decalage;
-        const auto deplacerCases = [&] (int debut, int fin, float plafond)
+        for (int k = region.debut; k <= region.fin; ++k)
         {
-            for (int k = debut; k <= fin; ++k)
-            {
-                const auto e = k + l;
-                const auto gain = std::min (plafond, blanchiment[k] * couleur[e]);
-                const auto re = reel[k], im = imaginaire[k];
-                sortieReelle[e] += gain * (re * c - im * s);
-                sortieImaginaire[e] += gain * (re * s + im * c);
-            }
-        };
-        deplacerCases (region.debut, region.debutRelevable - 1, 1.0f);
-        deplacerCases (region.debutRelevable, region.fin, std::numeric_limits<float>::max());
+            const auto e = k + l;
+            const auto gain = decisions.gainCase (region, k, e);
+            const auto re = reel[k], im = imaginaire[k];
+            sortieReelle[e] += gain * (re * c - im * s);
+            sortieImaginaire[e] += gain * (re * s + im * c);
+        }
     }
 }
 
