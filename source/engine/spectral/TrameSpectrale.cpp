@@ -79,6 +79,8 @@ void TrameSpectrale::traiter (CanalSpectral* const canaux[], Disposition disposi
 // de la région.
 void TrameSpectrale::deplacer (const float* reel, const float* imaginaire, CanalSpectral& canal) noexcept
 {
+    const auto* blanchiment = decisions.couleur.blanchiments();
+    const auto* couleur = decisions.couleur.couleurs();
     auto* sortieReelle = canal.sortieReelle.data();
     auto* sortieImaginaire = canal.sortieImaginaire.data();
     std::fill (canal.sortieReelle.begin(), canal.sortieReelle.end(), 0.0f);
@@ -88,13 +90,25 @@ void TrameSpectrale::deplacer (const float* reel, const float* imaginaire, Canal
     {
         const auto s = region.sinus, c = region.cosinus;
         const auto l = region.decalage;
-        for (int k = region.debut; k <= region.fin; ++k)
+        // Les mêmes gains que DecisionsSpectrales::gainCase, par tranches de plafond constant :
+        // la boucle se vectorise.
+        const auto deplacerCases = [&] (int debut, int fin, float plafond, float fixe)
         {
-            const auto e = k + l;
-            const auto gain = decisions.gainCase (region, k, e);
-            const auto re = reel[k], im = imaginaire[k];
-            sortieReelle[e] += gain * (re * c - im * s);
-            sortieImaginaire[e] += gain * (re * s + im * c);
+            for (int k = debut; k <= fin; ++k)
+            {
+                const auto e = k + l;
+                const auto gain = fixe > 0.0f ? fixe : std::min (plafond, blanchiment[k] * couleur[e]);
+                const auto re = reel[k], im = imaginaire[k];
+                sortieReelle[e] += gain * (re * c - im * s);
+                sortieImaginaire[e] += gain * (re * s + im * c);
+            }
+        };
+        if (region.seul)
+            deplacerCases (region.debut, region.fin, 1.0f, 1.0f);
+        else
+        {
+            deplacerCases (region.debut, region.debutRelevable - 1, 1.0f, 0.0f);
+            deplacerCases (region.debutRelevable, region.fin, DecisionsSpectrales::releveMax, 0.0f);
         }
     }
 }
