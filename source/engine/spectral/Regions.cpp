@@ -288,17 +288,19 @@ void Regions::chercherPartielsSeuls (const float* m, float maximum) noexcept
     }
 }
 
-void Regions::appuyer (const float* m, float* enveloppe) const noexcept
+void Regions::appuyer (const float* L, float* enveloppe) const noexcept
 {
+    const auto lnPlusFort = explog::logarithme (plusFort > 1e-30f ? plusFort : 1e-30f);
+    const auto seuilPremier = lnPlusFort + explog::logarithme (significatif);
+    const auto seuilSuivants = lnPlusFort + explog::logarithme (audible);
     auto precedent = -1;
     auto niveauPrecedent = 0.0f;
     for (int j = 0; j < nbPics; ++j)
     {
         const auto q = pics[(std::size_t) j];
-        if (seuls[(std::size_t) j] != 0 || m[q] < plusFort * (precedent < 0 ? significatif : audible))
-            continue;
-        const auto niveau = explog::logarithme (m[q]);
-        if (niveau < enveloppe[q] - ecartAppui)
+        const auto niveau = L[q];
+        if (seuls[(std::size_t) j] != 0 || niveau < (precedent < 0 ? seuilPremier : seuilSuivants)
+            || niveau < enveloppe[q] - ecartAppui)
             continue;
         if (precedent < 0)
             std::fill (enveloppe, enveloppe + q, niveau);

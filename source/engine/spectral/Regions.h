@@ -49,6 +49,7 @@ public:
     // relevé jusqu'à lui.
     const float* sansPartielsSeuls (const float* magnitude) noexcept;
 
+    // logMagnitude : celle que l'enveloppe a lue, en népers.
     // L'enveloppe (en népers) posée sur les harmoniques qui la portent : les pics qui ne sont pas
     // seuls, à 6 dB d'elle au plus, à 80 dB du plus fort (le premier à 40 dB : un bruit sous la
     // voix n'en est pas le fondamental). Entre deux voisins à moins de 2 kHz,
@@ -57,7 +58,7 @@ public:
     // hauteur), l'ondulation creusait un harmonique sur deux, et la voix s'entendait à l'octave.
     // Sous le premier harmonique, l'enveloppe qu'aucun harmonique ne tient plongeait : un
     // fondamental descendu là sortait 24 dB sous son deuxième harmonique.
-    void appuyer (const float* magnitude, float* enveloppe) const noexcept;
+    void appuyer (const float* logMagnitude, float* enveloppe) const noexcept;
 
     const Region* begin() const noexcept { return liste.data(); }
     const Region* end() const noexcept   { return liste.data() + nbRegions; }
