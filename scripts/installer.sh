@@ -23,6 +23,9 @@ paquets=(
     # Micro virtuel : PipeWire et son gestionnaire de session (sous un bus de session privé pour les
     # essais), ses outils (pw-loopback, pw-cat, pw-top) ; l'ALSA des applications passe par lui.
     pipewire pipewire-bin wireplumber libpipewire-0.3-dev pipewire-alsa dbus
+    # Des voix qui ne sont pas les nôtres pour les mesures : deux enregistrements parlés (les sons
+    # de la documentation de Pure Data) et une voix de synthèse anglaise de festival (HTS).
+    puredata-doc festival festvox-us-slt-hts
 )
 
 sudo_si_besoin=()

@@ -1,0 +1,122 @@
+#include "EnveloppeCepstrale.h"
+
+#include "engine/maths/Pi.h"
+#include "engine/maths/TamponAligne.h"
+#include "engine/spectral/Transformee.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace enveloppeCepstrale
+{
+    namespace
+    {
+        constexpr int ordre = 11;
+        constexpr size_t n = 1 << ordre, saut = n / 4;
+        constexpr size_t coefficients = 40;
+
+        double energie (const std::vector<float>& x, size_t debut)
+        {
+            auto s = 0.0;
+            for (size_t i = debut; i < debut + n; ++i)
+                s += (double) x[i] * x[i];
+            return s;
+        }
+
+        struct Cepstre
+        {
+            Cepstre()
+            {
+                fft.preparer (ordre);
+                signal.allouer (n);
+                spectre.allouer (n + 2);
+                fenetre.resize (n);
+                for (size_t i = 0; i < n; ++i)
+                    fenetre[i] = 0.5 - 0.5 * std::cos (2.0 * constantes::pi * (double) i / (double) n);
+                // Le gain d'un aller-retour inverse puis direct, que la transformée ne promet pas.
+                std::fill (signal.begin(), signal.end(), 0.0f);
+                signal[0] = 1.0f;
+                fft.avant (signal.data(), spectre.data());
+                fft.inverse (spectre.data(), signal.data());
+                gain = signal[0];
+            }
+
+            // L'enveloppe d'une trame, en dB, ajoutée à somme.
+            void ajouter (const std::vector<float>& x, size_t debut, std::vector<double>& somme)
+            {
+                for (size_t i = 0; i < n; ++i)
+                    signal[i] = (float) (fenetre[i] * x[debut + i]);
+                fft.avant (signal.data(), spectre.data());
+                for (size_t k = 0; k <= n / 2; ++k)
+                {
+                    const auto p = (double) spectre[2 * k] * spectre[2 * k] + (double) spectre[2 * k + 1] * spectre[2 * k + 1];
+                    spectre[2 * k] = (float) (0.5 * std::log (p + 1e-20));
+                    spectre[2 * k + 1] = 0.0f;
+                }
+                fft.inverse (spectre.data(), signal.data());
+                // Le cepstre réel est pair : on garde ses premiers coefficients des deux côtés.
+                for (size_t i = coefficients; i <= n - coefficients; ++i)
+                    signal[i] = 0.0f;
+                fft.avant (signal.data(), spectre.data());
+                for (size_t k = 0; k <= n / 2; ++k)
+                    somme[k] += 20.0 / std::log (10.0) * spectre[2 * k] / gain;
+            }
+
+            Transformee fft;
+            TamponAligne signal, spectre;
+            std::vector<double> fenetre;
+            double gain = 1.0;
+        };
+
+        std::vector<size_t> tramesFortes (const std::vector<float>& x, size_t taille)
+        {
+            std::vector<double> e;
+            for (size_t d = 0; d + n <= taille; d += saut)
+                e.push_back (energie (x, d));
+            const auto plusForte = e.empty() ? 0.0 : *std::max_element (e.begin(), e.end());
+            std::vector<size_t> fortes;
+            for (size_t k = 0; k < e.size(); ++k)
+                if (e[k] > 1e-4 * plusForte && e[k] > 0.0)
+                    fortes.push_back (k);
+            return fortes;
+        }
+    }
+
+    Ecart ecart (const std::vector<float>& a, const std::vector<float>& b, double fs)
+    {
+        const auto taille = std::min (a.size(), b.size());
+        const auto fortesA = tramesFortes (a, taille), fortesB = tramesFortes (b, taille);
+        std::vector<size_t> communes;
+        std::set_intersection (fortesA.begin(), fortesA.end(), fortesB.begin(), fortesB.end(), std::back_inserter (communes));
+        Ecart e;
+        if (communes.empty())
+            return e;
+        Cepstre c;
+        std::vector<double> sA (n / 2 + 1, 0.0), sB (n / 2 + 1, 0.0);
+        for (const auto k : communes)
+        {
+            c.ajouter (a, k * saut, sA);
+            c.ajouter (b, k * saut, sB);
+        }
+        const auto kBas = (size_t) std::ceil (100.0 * (double) n / fs);
+        const auto kHaut = (size_t) std::floor (std::min (8000.0, 0.45 * fs) * (double) n / fs);
+        std::vector<double> d;
+        for (auto k = kBas; k <= kHaut; ++k)
+            d.push_back ((sB[k] - sA[k]) / (double) communes.size());
+        auto m = 0.0;
+        for (const auto v : d)
+            m += v / (double) d.size();
+        auto q = 0.0;
+        for (size_t i = 0; i < d.size(); ++i)
+        {
+            q += (d[i] - m) * (d[i] - m);
+            if (std::abs (d[i] - m) > e.plusGrandDb)
+            {
+                e.plusGrandDb = std::abs (d[i] - m);
+                e.frequencePlusGrand = (double) (kBas + i) * fs / (double) n;
+            }
+        }
+        e.efficaceDb = std::sqrt (q / (double) d.size());
+        return e;
+    }
+}

@@ -1,0 +1,123 @@
+#include "Justesse.h"
+
+#include "Hauteur.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace justesse
+{
+    namespace
+    {
+        double cents (double f, double reference) { return 1200.0 * std::log2 (std::max (f, 1e-9) / reference); }
+
+        // La partie tenue : après 0,25 s (le temps que tout rendu se pose), jusqu'à la fin.
+        int debutTenu (double fs) { return (int) std::lround (0.25 * fs); }
+    }
+
+    Voyelle voyelle (const std::vector<float>& entree, const std::vector<float>& sortie, double f0, double rapport, double fs)
+    {
+        Voyelle v;
+        v.cibleHz = f0 * rapport;
+        const auto debut = debutTenu (fs);
+        const std::vector<float> tenue (sortie.begin() + std::min<long> (debut, (long) sortie.size()), sortie.end());
+        v.f0Hz = hauteur::f0 (tenue, fs);
+        v.ecartCents = v.f0Hz > 0.0 ? cents (v.f0Hz, v.cibleHz) : -9999.0;
+        const auto n = std::min ((int) entree.size(), (int) sortie.size()) - debut;
+        v.fondamentalEntreeDb = hauteur::partiels (entree, debut, n, fs, f0).procheSurPlusFortDb();
+        v.fondamentalSortieDb = hauteur::partiels (sortie, debut, n, fs, v.cibleHz).procheSurPlusFortDb();
+        return v;
+    }
+
+    Ton ton (const std::vector<float>& entree, const std::vector<float>& sortie, double f, double rapport, double fs)
+    {
+        Ton t;
+        t.cibleHz = f * rapport;
+        const auto debut = debutTenu (fs);
+        const auto n = std::min ((int) entree.size(), (int) sortie.size()) - debut;
+        const auto avant = hauteur::partiels (entree, debut, n, fs, f);
+        const auto apres = hauteur::partiels (sortie, debut, n, fs, t.cibleHz);
+        t.cibleLaPlusForte = apres.proche.niveauDb >= apres.plusFort.niveauDb - 1e-9;
+        t.niveauDb = apres.proche.niveauDb - avant.proche.niveauDb;
+        t.autreHz = apres.plusFortAilleurs.frequence;
+        t.autreDb = apres.plusFortAilleurs.niveauDb - apres.proche.niveauDb;
+        return t;
+    }
+
+    int decalage (const std::vector<float>& a, const std::vector<float>& b, double fs)
+    {
+        const auto pas = std::max (1, (int) std::lround (fs / 1000.0));
+        const auto enveloppe = [pas] (const std::vector<float>& x)
+        {
+            std::vector<double> e (x.size() / (size_t) pas);
+            for (size_t k = 0; k < e.size(); ++k)
+            {
+                auto s = 1e-12;
+                for (size_t i = k * (size_t) pas; i < (k + 1) * (size_t) pas; ++i)
+                    s += (double) x[i] * x[i];
+                e[k] = std::log (s);
+            }
+            // Centrées : la corrélation compare des formes, pas des niveaux.
+            auto moyenne = 0.0;
+            for (const auto v : e)
+                moyenne += v / (double) std::max<size_t> (e.size(), 1);
+            for (auto& v : e)
+                v -= moyenne;
+            return e;
+        };
+        const auto ea = enveloppe (a), eb = enveloppe (b);
+        auto meilleur = 0;
+        auto meilleureCorrelation = -1e300;
+        for (int d = -200; d <= 200; ++d)
+        {
+            auto s = 0.0;
+            for (int k = 0; k < (int) ea.size(); ++k)
+                if (k + d >= 0 && k + d < (int) eb.size())
+                    s += ea[(size_t) k] * eb[(size_t) (k + d)];
+            if (s > meilleureCorrelation)
+            {
+                meilleureCorrelation = s;
+                meilleur = d;
+            }
+        }
+        return meilleur * pas;
+    }
+
+    std::vector<float> recaler (const std::vector<float>& b, int d)
+    {
+        std::vector<float> y (b.size(), 0.0f);
+        for (long i = 0; i < (long) y.size(); ++i)
+            if (i + d >= 0 && i + d < (long) b.size())
+                y[(size_t) i] = b[(size_t) (i + d)];
+        return y;
+    }
+
+    Suivi suivi (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs)
+    {
+        const auto alignee = recaler (sortie, decalage (entree, sortie, fs));
+        const auto a = hauteur::suivre (entree, fs), b = hauteur::suivre (alignee, fs);
+        const auto rapport = std::exp2 (demiTons / 12.0);
+        Suivi s;
+        s.f0EntreeHz = hauteur::mediane (a);
+        int sur = 0, dessus = 0, dessous = 0;
+        for (size_t k = 0; k < std::min (a.size(), b.size()); ++k)
+        {
+            if (! a[k].voisee)
+                continue;
+            ++s.trames;
+            // La hauteur lue même là où la sortie passe le seuil de voisement : aux transitions
+            // d'une voix, sa fenêtre de 50 ms mêle deux hauteurs, et le creux remonte.
+            if (b[k].f0 <= 0.0)
+                continue;
+            const auto c = cents (b[k].f0, a[k].f0 * rapport);
+            sur += std::abs (c) <= 50.0 ? 1 : 0;
+            dessus += std::abs (c - 1200.0) <= 50.0 ? 1 : 0;
+            dessous += std::abs (c + 1200.0) <= 50.0 ? 1 : 0;
+        }
+        const auto part = [&s] (int n) { return s.trames > 0 ? (double) n / s.trames : 0.0; };
+        s.surLaCible = part (sur);
+        s.octaveDessus = part (dessus);
+        s.octaveDessous = part (dessous);
+        return s;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Rendus.h"
+
+#include <string>
+#include <vector>
+
+// Les grilles de justesse, rendues par Ondrise et ses pairs dans un même passage, imprimées en
+// tableaux (Markdown) : un résumé par ligne de la grille, chaque cas avec --detail.
+namespace grilles
+{
+    struct Options
+    {
+        std::vector<double> f0s, pitchs, formants, frequences;
+        std::string voyelles;
+        std::vector<rendus::Rendu> rendus { rendus::Rendu::ondrise };
+        bool detail = false;
+        int fils = 4;
+    };
+
+    // Voyelles tenues (1 s) × f0 × hauteurs : écart de la hauteur lue à la cible (25 cents au
+    // plus) et perte du fondamental face au plus fort partiel (6 dB au plus).
+    void voyelles (const Options& o);
+    // Hauteur nulle, formant seul : la hauteur lue reste celle de l'entrée.
+    void formants (const Options& o);
+    // Sinusoïdes (−12 dBFS, 1 s) × hauteurs, cible entre 50 Hz et 0,45 × la fréquence : la cible
+    // est le plus fort partiel, à ±6 dB de l'entrée, et rien d'autre à moins de 30 dB d'elle.
+    void tons (const Options& o);
+    // Clics sur des voyelles (3 s) × hauteurs (et formant seul, hauteur nulle) : largeur
+    // (1 ms au plus) et pré-écho (−20 dB au plus).
+    void attaques (const Options& o);
+    // Des voix enregistrées : écart de timbre à +7, aller-retour +5/−5, et part des trames voisées
+    // sur la note visée à −7, −5, +5.
+    void parole (const Options& o, const std::vector<std::string>& fichiers);
+}

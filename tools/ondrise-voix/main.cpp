@@ -1,0 +1,130 @@
+// ondrise-voix : les grilles de justesse d'Ondrise (voyelles, formant seul, sinusoïdes, attaques,
+// voix enregistrées), face à Rubber Band R2 et R3 dans le même passage avec --pairs.
+#include "Grilles.h"
+
+#include <juce_core/juce_core.h>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace
+{
+    const char* const aide = R"(usage : ondrise-voix voyelles [--f0 80,100,...] [--pitch -12,...] [--voyelles aeiou]
+        ondrise-voix formants [--f0 ...] [--formant -6,...] [--voyelles aeiou]
+        ondrise-voix tons [--frequences 60,100,...] [--pitch -24,...]
+        ondrise-voix attaques [--f0 100,...] [--voyelles aiu] [--pitch -12,...] [--formant -4,4]
+        ondrise-voix parole VOIX.wav...
+  options communes : --pairs (Rubber Band R2 -F --realtime et R3 -F à côté d'Ondrise),
+                     --detail (chaque cas), --fils N (4 par défaut)
+
+  voyelles   voyelles harmoniques tenues (48 kHz, 1 s, crête −12 dBFS) transposées : la hauteur
+             lue par YIN sur toute l'étendue d'une voix, en cents de la cible (25 au plus), et la
+             perte du fondamental face au plus fort partiel par rapport à l'entrée (6 dB au plus)
+  formants   hauteur nulle, formant seul : la hauteur lue reste celle de l'entrée (Ondrise seul)
+  tons       sinusoïdes (−12 dBFS, 1 s), cible entre 50 Hz et 21,6 kHz : la cible est le plus fort
+             partiel, à ±6 dB de l'entrée, et rien d'autre à moins de 30 dB d'elle
+  attaques   un clic de 0,8 toutes les 0,25 s sur une voyelle 36 dB plus bas (3 s) : largeur à
+             −20 dB (1 ms au plus) et pré-écho (−20 dB au plus), médianes des clics
+  parole     écart d'enveloppe cepstrale à long terme à +7 (efficace et plus grande case),
+             aller-retour +5/−5 (distance log-spectrale), part des trames voisées sur la note
+             visée à −7, −5 et +5 (à 50 cents près) et part tombée une octave au-dessus
+)";
+
+    std::vector<double> liste (const juce::String& texte)
+    {
+        std::vector<double> v;
+        for (const auto& t : juce::StringArray::fromTokens (texte, ",", ""))
+        {
+            if (! t.trim().containsOnly ("+-0123456789.") || t.trim().isEmpty())
+                throw std::invalid_argument ("liste de nombres attendue : " + texte.toStdString());
+            v.push_back (t.getDoubleValue());
+        }
+        return v;
+    }
+
+    std::vector<double> deA (int bas, int haut, bool sansZero)
+    {
+        std::vector<double> v;
+        for (int i = bas; i <= haut; ++i)
+            if (i != 0 || ! sansZero)
+                v.push_back (i);
+        return v;
+    }
+
+    int lancer (const juce::StringArray& args)
+    {
+        if (args.isEmpty() || args.contains ("--help") || args.contains ("-h"))
+        {
+            std::cout << aide;
+            return args.isEmpty() ? 2 : 0;
+        }
+        const auto grille = args[0];
+        grilles::Options o;
+        o.f0s = grille == "attaques" ? std::vector<double> { 100, 150, 220, 300, 400 }
+                                     : std::vector<double> { 80, 100, 120, 150, 200, 250, 330, 400, 520, 660, 800, 1000 };
+        o.voyelles = grille == "attaques" ? "aiu" : "aeiou";
+        o.pitchs = grille == "tons" ? deA (-24, 24, true)
+                 : grille == "attaques" ? std::vector<double> { -12, -7, -5, -3, 3, 5, 7, 12 } : deA (-12, 12, true);
+        o.formants = grille == "attaques" ? std::vector<double> { -4, 4 } : deA (-6, 6, true);
+        o.frequences = { 60, 100, 180, 220, 330, 440, 700, 1000, 1500, 2200, 3100, 5000, 8000 };
+        std::vector<std::string> fichiers;
+        for (int i = 1; i < args.size(); ++i)
+        {
+            const auto valeur = [&] { if (i + 1 >= args.size()) throw std::invalid_argument ("valeur manquante après " + args[i].toStdString()); return args[++i]; };
+            if (args[i] == "--f0")               o.f0s = liste (valeur());
+            else if (args[i] == "--pitch")       o.pitchs = liste (valeur());
+            else if (args[i] == "--formant")     o.formants = liste (valeur());
+            else if (args[i] == "--frequences")  o.frequences = liste (valeur());
+            else if (args[i] == "--voyelles")    o.voyelles = valeur().toStdString();
+            else if (args[i] == "--fils")        o.fils = std::max (1, valeur().getIntValue());
+            else if (args[i] == "--detail")      o.detail = true;
+            else if (args[i] == "--pairs")       o.rendus = { rendus::Rendu::ondrise, rendus::Rendu::r2, rendus::Rendu::r3 };
+            else if (grille == "parole" && ! args[i].startsWith ("--")) fichiers.push_back (args[i].toStdString());
+            else throw std::invalid_argument ("option inconnue : " + args[i].toStdString());
+        }
+        if (o.voyelles.find_first_not_of ("aeiou") != std::string::npos || o.voyelles.empty())
+            throw std::invalid_argument ("voyelles parmi a, e, i, o, u");
+        const auto dans = [] (const std::vector<double>& v, double bas, double haut, const char* quoi)
+        {
+            for (const auto x : v)
+                if (! (x >= bas && x <= haut))
+                    throw std::invalid_argument (std::string (quoi) + " hors de " + juce::String (bas).toStdString() + " … "
+                                                 + juce::String (haut).toStdString());
+        };
+        dans (o.f0s, 20.0, 4000.0, "--f0");
+        dans (o.frequences, 20.0, 21600.0, "--frequences");
+        dans (o.pitchs, -48.0, 48.0, "--pitch");
+        dans (o.formants, -48.0, 48.0, "--formant");
+        o.fils = std::min (o.fils, 64);
+        if (o.rendus.size() > 1 && ! rendus::rubberBandPresent())
+            throw std::runtime_error ("rubberband introuvable (apt-get install rubberband-cli)");
+
+        if (grille == "voyelles")       grilles::voyelles (o);
+        else if (grille == "formants")  grilles::formants (o);
+        else if (grille == "tons")      grilles::tons (o);
+        else if (grille == "attaques")  grilles::attaques (o);
+        else if (grille == "parole" && ! fichiers.empty()) grilles::parole (o, fichiers);
+        else
+        {
+            std::cerr << aide;
+            return 2;
+        }
+        return 0;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    try
+    {
+        return lancer (args);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "ondrise-voix : " << e.what() << "\n";
+        return 2;
+    }
+}
