@@ -20,11 +20,6 @@ public:
     // l'image stéréo y reste attachée à l'enveloppe. Refait seulement quand φ change.
     void placerLectures (float phi) noexcept;
 
-    // Une case relevée de plus de 60 dB n'était qu'un reste, bien trop faible pour que sa forme
-    // compte : à −12, l'harmonique 6 d'un « i » à 1 kHz, 106 dB sous le plus fort, sortait au-dessus
-    // de tous les autres, et le gain qui rend l'énergie les baissait d'autant.
-    static constexpr float releveMax = 1000.0f;
-
     // Le gain de la case source k d'une région qui part en e : un partiel seul garde son niveau ;
     // ailleurs, le blanchiment de sa source par la couleur de sa destination, au plus au plafond de
     // la région.
@@ -32,8 +27,7 @@ public:
     {
         if (region.seul)
             return 1.0f;
-        return std::min (std::min (region.plafond (k), releveMax),
-                         blanchiment[(std::size_t) k] * couleur[(std::size_t) e]);
+        return std::min (region.plafond (k), blanchiment[(std::size_t) k] * couleur[(std::size_t) e]);
     }
 
     const float* couleurs() const noexcept      { return couleur.data(); }
