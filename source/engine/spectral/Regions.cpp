@@ -326,7 +326,7 @@ const float* Regions::sansPartielsSeuls (const float* m) noexcept
         if (seuls[(std::size_t) j] == 0)
             continue;
         const auto q = pics[(std::size_t) j];
-        const auto bas = std::max (0, q - abords), haut = std::min (demi, q + abords);
+        const auto bas = std::max (basDuPic (j), q - abords), haut = std::min (hautDuPic (j), q + abords);
         const auto bord = std::max (bas > 0 ? m[bas - 1] : 0.0f, haut < demi ? m[haut + 1] : 0.0f);
         std::fill (magnitudeVoix.begin() + bas, magnitudeVoix.begin() + haut + 1, bord);
     }

@@ -44,9 +44,11 @@ public:
 
     // Un partiel seul (un sinus, un sifflement, un bourdon) ne porte pas de formant : aucun autre
     // pic à moins de 30 dB de lui sur 1 kHz de part et d'autre. La magnitude que l'enveloppe lit,
-    // ses abords effacés au niveau de leurs bords (magnitude elle-même quand il n'y en a pas) :
-    // autour de lui, l'enveloppe aurait été sa propre bosse, et un bruit déplacé dedans y était
-    // relevé jusqu'à lui.
+    // ses abords (sa région, à 1 kHz de lui au plus) effacés au niveau de leurs bords (magnitude
+    // elle-même quand il n'y en a pas) : autour de lui, l'enveloppe aurait été sa propre bosse, et
+    // un bruit déplacé dedans y était relevé jusqu'à lui. Au-delà de sa région, un harmonique plus
+    // faible que lui de 30 dB (un « o » à 660 Hz) garde l'enveloppe qu'il porte : effacée, elle le
+    // relevait au-dessus du fondamental.
     const float* sansPartielsSeuls (const float* magnitude) noexcept;
 
     // logMagnitude : celle que l'enveloppe a lue, en népers.
