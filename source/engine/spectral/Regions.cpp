@@ -314,6 +314,8 @@ void Regions::appuyer (const float* L, float* enveloppe) const noexcept
         precedent = q;
         niveauPrecedent = niveau;
     }
+    for (int k = 0; k <= demi; ++k)
+        enveloppe[k] = enveloppe[k] > L[k] ? enveloppe[k] : L[k];
 }
 
 const float* Regions::sansPartielsSeuls (const float* m) noexcept

@@ -59,7 +59,10 @@ public:
     // voix aiguë ondulait entre les harmoniques, deux fois par harmonique : lue entre eux (formant,
     // hauteur), l'ondulation creusait un harmonique sur deux, et la voix s'entendait à l'octave.
     // Sous le premier harmonique, l'enveloppe qu'aucun harmonique ne tient plongeait : un
-    // fondamental descendu là sortait 24 dB sous son deuxième harmonique.
+    // fondamental descendu là sortait 24 dB sous son deuxième harmonique. Partout enfin, elle
+    // passe au-dessus de la magnitude : une case qu'elle laissait dessus (un partiel 106 dB sous le
+    // plus fort, où le relevé ne converge pas) sortait recolorée au-dessus de l'enveloppe, plus
+    // fort que le fondamental.
     void appuyer (const float* logMagnitude, float* enveloppe) const noexcept;
 
     const Region* begin() const noexcept { return liste.data(); }
