@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -231,4 +233,86 @@ TEST (Trame, SansPicLaTrameEstMuette)
                 ASSERT_EQ (y[t], 0.0f) << "case " << cases[0] << ", échantillon " << t;
         }
     }
+}
+
+namespace
+{
+    // Une voyelle : quatre formants d'adulte sur une source qui descend de 6 dB par octave.
+    double resonance (double f, double formant, double largeur)
+    {
+        const auto a = formant * formant - f * f;
+        return formant * formant / std::sqrt (a * a + largeur * largeur * f * f);
+    }
+
+    std::function<double (double)> voyelle (double f1, double f2, double f3)
+    {
+        return [=] (double f)
+        {
+            return 0.02 * resonance (f, f1, 90.0) * resonance (f, f2, 110.0) * resonance (f, f3, 170.0)
+                 * resonance (f, 3400.0, 250.0) / std::sqrt (1.0 + f * f / 1e4);
+        };
+    }
+
+    // Le niveau du partiel le plus proche de f (à 3 % près) sous le plus fort des partiels de f0.
+    double niveauSousLePlusFort (const analyse::Spectre& s, double f0, double f)
+    {
+        auto plusFort = -1e9;
+        for (int p = 1; p * f0 < 0.45 * frequence; ++p)
+            plusFort = std::max (plusFort, s.niveauDb (p * f0 * 0.97, p * f0 * 1.03));
+        return s.niveauDb (f * 0.97, f * 1.03) - plusFort;
+    }
+}
+
+// Un fondamental qui domine sa voyelle (un « u », une voix aiguë) et descend sous celui de
+// l'entrée, ou que le formant seul déplace sous l'enveloppe, garde son rang face aux autres
+// partiels : au plus 6 dB de moins qu'à l'entrée. Avant, l'enveloppe lue sous le premier
+// harmonique plongeait : le fondamental d'un « u » à 330 Hz à −5 perdait 10 dB, celui d'un « i »
+// à 220 Hz à −12, 30 dB (l'oreille lit alors l'octave) ; entre deux harmoniques espacés, le cepstre
+// ondulait, et le formant +3 faisait perdre 10 dB au fondamental d'un « a » à 250 et 400 Hz.
+// Mesuré : 1,8 dB de moins au plus.
+TEST (Trame, LeFondamentalGardeSonRang)
+{
+    struct Cas { double f0, f1, f2, f3; float pitch, formant; };
+    const auto u = [] (double f0, float p, float f) { return Cas { f0, 300.0, 870.0, 2240.0, p, f }; };
+    const auto a = [] (double f0, float p, float f) { return Cas { f0, 730.0, 1090.0, 2440.0, p, f }; };
+    const auto i = [] (double f0, float p, float f) { return Cas { f0, 270.0, 2290.0, 3010.0, p, f }; };
+    for (const auto& c : { u (330.0, -5.0f, 0.0f), u (520.0, -5.0f, 0.0f), a (660.0, -5.0f, 0.0f), i (220.0, -12.0f, 0.0f),
+                           a (250.0, 0.0f, 3.0f), a (250.0, 0.0f, -3.0f), a (400.0, 0.0f, 3.0f), u (600.0, 0.0f, 6.0f) })
+    {
+        const auto x = sonEnregistre (c.f0, voyelle (c.f1, c.f2, c.f3));
+        Banc banc;
+        const auto y = banc.passer (x, demiTons (c.pitch), demiTons (c.formant));
+        const auto entree = analyse::spectre (x, 66150, 32768, frequence);
+        const auto sortie = analyse::spectre (y, 66150, 32768, frequence);
+        const auto cible = c.f0 * demiTons (c.pitch);
+        EXPECT_GE (niveauSousLePlusFort (sortie, cible, cible), niveauSousLePlusFort (entree, c.f0, c.f0) - 6.0)
+            << c.f0 << " Hz, F1 " << c.f1 << ", pitch " << c.pitch << ", formant " << c.formant;
+    }
+}
+
+// Un partiel seul (un sinus, un sifflement) ne porte pas de formant : il part en entier, à son
+// niveau, et rien ne sort ailleurs. Avant, lu sur sa propre enveloppe, il perdait jusqu'à 113 dB à
+// sa destination, et ce qui restait sous lui (ses lobes, relevés) sortait jusqu'à 78 dB plus fort
+// que lui. Mesuré : à 1,5 dB de son niveau au plus (l'addition des trames le fait battre un peu),
+// le reste 84 dB sous lui au moins ; 30 dB suffiraient à l'entendre seul.
+TEST (Trame, UnPartielSeulPartEntier)
+{
+    struct Cas { double f; float pitch; };
+    for (const auto& c : { Cas { 220.0, 12.0f }, Cas { 440.0, -12.0f }, Cas { 1000.0, 7.0f }, Cas { 1000.0, -7.0f },
+                           Cas { 1000.0, 12.0f }, Cas { 1000.0, -12.0f }, Cas { 1000.0, 24.0f }, Cas { 3100.0, 4.0f },
+                           Cas { 60.0, 12.0f }, Cas { 180.0, -5.0f } })
+        for (const auto formant : { 0.0f, 5.0f })
+        {
+            const auto x = signaux::sinus (c.f, frequence, 3 * 44100, 0.25f);
+            Banc banc;
+            const auto y = banc.passer (x, demiTons (c.pitch), demiTons (formant));
+            const auto entree = analyse::spectre (x, 66150, 32768, frequence).niveauDb (c.f * 0.97, c.f * 1.03);
+            const auto sortie = analyse::spectre (y, 66150, 32768, frequence);
+            const auto cible = c.f * demiTons (c.pitch);
+            const auto ecart = std::max (0.03 * cible, 25.0);
+            const auto niveau = sortie.niveauDb (cible - ecart, cible + ecart);
+            const auto ailleurs = std::max (sortie.niveauDb (20.0, cible - ecart), sortie.niveauDb (cible + ecart, 20000.0));
+            EXPECT_NEAR (niveau, entree, 3.0) << c.f << " Hz, pitch " << c.pitch << ", formant " << formant;
+            EXPECT_LT (ailleurs, niveau - 50.0) << c.f << " Hz, pitch " << c.pitch << ", formant " << formant;
+        }
 }

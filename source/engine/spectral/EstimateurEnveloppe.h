@@ -28,6 +28,7 @@ public:
     void estimer (const float* magnitudes, float* enveloppe, float f0) noexcept;
 
     int coupure() const noexcept      { return derniereCoupure; }     // de la dernière estimation
+    const float* logarithmes() const noexcept { return logSpectre.data(); }   // ses magnitudes, en népers
     int raffinements() const noexcept { return derniersRaffinements; }
     std::pair<int, int> plageRecherche() const noexcept { return { nBas, nHaut }; }
 

@@ -1,5 +1,6 @@
 #include "Regions.h"
 
+#include "engine/maths/ExpLog.h"
 #include "engine/maths/Pi.h"
 #include "engine/maths/Trigo.h"
 #include "engine/maths/Vecteurs.h"
@@ -25,11 +26,18 @@ namespace
     // retrouve pendant l'attaque est à une case au plus de lui.
     constexpr float ecartStable = 0.1f;
     constexpr float ecartRetrouve = 1.0f;
+
+    constexpr double abordsHz = 1000.0;
+    constexpr float isolement = 0.031622777f;   // −30 dB
+    constexpr float significatif = 0.01f;       // −40 dB sous le plus fort
+    constexpr float audible = 1e-4f;            // −80 dB
+    constexpr float ecartAppui = 0.69f;         // népers, 6 dB
 }
 
-void Regions::preparer (int tailleTrame)
+void Regions::preparer (int tailleTrame, double sampleRate)
 {
     demi = tailleTrame / 2;
+    abords = (int) std::lround (abordsHz * tailleTrame / sampleRate);
     pasPhase = (float) constantes::deuxPi * (float) (tailleTrame / 8) / (float) tailleTrame;
     const auto cases = (std::size_t) demi + 1;
     pics.assign (cases, 0);
@@ -43,6 +51,10 @@ void Regions::preparer (int tailleTrame)
             tableau->assign (cases, 0.0f);
     }
     liste.assign (cases, Region {});
+    seuls.assign (cases, 0);
+    magnitudeVoix.assign (cases, 0.0f);
+    avecSeuls = false;
+    plusFort = 0.0f;
     nbPics = 0;
     nbRegions = 0;
     tramesTenues = 0;
@@ -201,6 +213,7 @@ void Regions::decider (const float* magnitude, float maximum, const CanalSpectra
     if (attaque)
         tenir();
     nbPics = trouverPics (magnitude, maximum);
+    chercherPartielsSeuls (magnitude, maximum);
     for (int j = 0; j < nbPics; j += 4)
         preparerPics (canaux, nombre, j, beta);
 
@@ -242,6 +255,7 @@ void Regions::decider (const float* magnitude, float maximum, const CanalSpectra
         region.debutRelevable = std::max (region.debut, relevable);
         region.sinus = sinusPics[(std::size_t) j];
         region.cosinus = cosinusPics[(std::size_t) j];
+        region.seul = seuls[(std::size_t) j] != 0;
     }
     // Cette trame devient la référence de la suivante ; les cases sans pic n'ont ni phase ni
     // fréquence.
@@ -253,6 +267,72 @@ void Regions::decider (const float* magnitude, float maximum, const CanalSpectra
         --tramesTenues;
         ++tramesPassees;
     }
+}
+
+void Regions::chercherPartielsSeuls (const float* m, float maximum) noexcept
+{
+    avecSeuls = false;
+    plusFort = maximum;
+    for (int j = 0; j < nbPics; ++j)
+    {
+        const auto q = pics[(std::size_t) j];
+        const auto fort = m[q] >= maximum * significatif;
+        auto seul = fort;
+        const auto voisin = m[q] * isolement;
+        for (int i = j - 1; seul && i >= 0 && pics[(std::size_t) i] >= q - abords; --i)
+            seul = m[pics[(std::size_t) i]] < voisin;
+        for (int i = j + 1; seul && i < nbPics && pics[(std::size_t) i] <= q + abords; ++i)
+            seul = m[pics[(std::size_t) i]] < voisin;
+        seuls[(std::size_t) j] = seul ? 1 : 0;
+        avecSeuls = avecSeuls || seul;
+    }
+}
+
+void Regions::appuyer (const float* L, float* enveloppe) const noexcept
+{
+    const auto lnPlusFort = explog::logarithme (plusFort > 1e-30f ? plusFort : 1e-30f);
+    const auto seuilPremier = lnPlusFort + explog::logarithme (significatif);
+    const auto seuilSuivants = lnPlusFort + explog::logarithme (audible);
+    auto precedent = -1;
+    auto niveauPrecedent = 0.0f;
+    for (int j = 0; j < nbPics; ++j)
+    {
+        const auto q = pics[(std::size_t) j];
+        const auto niveau = L[q];
+        if (seuls[(std::size_t) j] != 0 || niveau < (precedent < 0 ? seuilPremier : seuilSuivants)
+            || niveau < enveloppe[q] - ecartAppui)
+            continue;
+        if (precedent < 0)
+            std::fill (enveloppe, enveloppe + q, niveau);
+        else if (q - precedent <= 2 * abords)
+        {
+            const auto pente = (niveau - niveauPrecedent) / (float) (q - precedent);
+            for (int k = precedent + 1; k < q; ++k)
+                enveloppe[k] = niveauPrecedent + pente * (float) (k - precedent);
+        }
+        enveloppe[q] = niveau;
+        precedent = q;
+        niveauPrecedent = niveau;
+    }
+    for (int k = 0; k <= demi; ++k)
+        enveloppe[k] = enveloppe[k] > L[k] ? enveloppe[k] : L[k];
+}
+
+const float* Regions::sansPartielsSeuls (const float* m) noexcept
+{
+    if (! avecSeuls)
+        return m;
+    std::copy (m, m + demi + 1, magnitudeVoix.begin());
+    for (int j = 0; j < nbPics; ++j)
+    {
+        if (seuls[(std::size_t) j] == 0)
+            continue;
+        const auto q = pics[(std::size_t) j];
+        const auto bas = std::max (basDuPic (j), q - abords), haut = std::min (hautDuPic (j), q + abords);
+        const auto bord = std::max (bas > 0 ? m[bas - 1] : 0.0f, haut < demi ? m[haut + 1] : 0.0f);
+        std::fill (magnitudeVoix.begin() + bas, magnitudeVoix.begin() + haut + 1, bord);
+    }
+    return magnitudeVoix.data();
 }
 
 void Regions::avancesParCase (float* avances) const noexcept

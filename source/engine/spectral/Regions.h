@@ -15,17 +15,19 @@ class Regions
 public:
     // Les cases debut..fin partent de decalage cases, tournées de θ (son sinus et son cosinus).
     // Sous debutRelevable, la couleur ne les relève pas (gain au plus 1). pic : la case du pic ;
-    // bas..haut : les cases de l'analyse qui lui reviennent avant tout rétrécissement.
+    // bas..haut : les cases de l'analyse qui lui reviennent avant tout rétrécissement. seul : un
+    // partiel seul (voir sansPartielsSeuls), déplacé d'un bloc à son propre niveau.
     struct Region
     {
         int debut = 0, fin = -1, decalage = 0, debutRelevable = 0, pic = 0, bas = 0, haut = -1;
         float sinus = 0.0f, cosinus = 1.0f;
+        bool seul = false;
 
         // Le plus grand gain de couleur que la case source k peut recevoir.
         float plafond (int k) const noexcept { return k < debutRelevable ? 1.0f : std::numeric_limits<float>::max(); }
     };
 
-    void preparer (int tailleTrame);   // alloue
+    void preparer (int tailleTrame, double sampleRate);   // alloue
 
     // Aucune rotation héritée : la prochaine trame part de zéro. Sans rien allouer.
     void oublier() noexcept;
@@ -40,6 +42,29 @@ public:
     // pour les N/2 + 1 cases de avances : ce qui tenait à cette trame se prédit ainsi.
     void avancesParCase (float* avances) const noexcept;
 
+    // Un partiel seul (un sinus, un sifflement, un bourdon) ne porte pas de formant : aucun autre
+    // pic à moins de 30 dB de lui sur 1 kHz de part et d'autre. La magnitude que l'enveloppe lit,
+    // ses abords (sa région, à 1 kHz de lui au plus) effacés au niveau de leurs bords (magnitude
+    // elle-même quand il n'y en a pas) : autour de lui, l'enveloppe aurait été sa propre bosse, et
+    // un bruit déplacé dedans y était relevé jusqu'à lui. Au-delà de sa région, un harmonique plus
+    // faible que lui de 30 dB (un « o » à 660 Hz) garde l'enveloppe qu'il porte : effacée, elle le
+    // relevait au-dessus du fondamental.
+    const float* sansPartielsSeuls (const float* magnitude) noexcept;
+
+    // logMagnitude : celle que l'enveloppe a lue, en népers.
+    // L'enveloppe (en népers) posée sur les harmoniques qui la portent : les pics qui ne sont pas
+    // seuls, à 6 dB d'elle au plus, à 80 dB du plus fort (le premier à 40 dB : un bruit sous la
+    // voix n'en est pas le fondamental). Entre deux voisins à moins de 2 kHz,
+    // elle va droit de l'un à l'autre ; sous le premier, elle garde son niveau. Le cepstre d'une
+    // voix aiguë ondulait entre les harmoniques, deux fois par harmonique : lue entre eux (formant,
+    // hauteur), l'ondulation creusait un harmonique sur deux, et la voix s'entendait à l'octave.
+    // Sous le premier harmonique, l'enveloppe qu'aucun harmonique ne tient plongeait : un
+    // fondamental descendu là sortait 24 dB sous son deuxième harmonique. Partout enfin, elle
+    // passe au-dessus de la magnitude : une case qu'elle laissait dessus (un partiel 106 dB sous le
+    // plus fort, où le relevé ne converge pas) sortait recolorée au-dessus de l'enveloppe, plus
+    // fort que le fondamental.
+    void appuyer (const float* logMagnitude, float* enveloppe) const noexcept;
+
     const Region* begin() const noexcept { return liste.data(); }
     const Region* end() const noexcept   { return liste.data() + nbRegions; }
 
@@ -52,10 +77,17 @@ private:
     int basDuPic (int j) const noexcept  { return j == 0 ? 0 : (pics[(std::size_t) j - 1] + pics[(std::size_t) j]) / 2 + 1; }
     int hautDuPic (int j) const noexcept { return j == nbPics - 1 ? demi : (pics[(std::size_t) j] + pics[(std::size_t) j + 1]) / 2; }
 
+    void chercherPartielsSeuls (const float* magnitude, float maximum) noexcept;
+
     int demi = 0;
     float pasPhase = 0.0f;   // Δ = 2π saut / N
+    int abords = 0;          // cases, 1 kHz
     std::vector<int> pics;   // jusqu'à N/2 + 1
     int nbPics = 0;
+    std::vector<char> seuls;            // par pic
+    std::vector<float> magnitudeVoix;   // N/2 + 1
+    bool avecSeuls = false;
+    float plusFort = 0.0f;
     // Par pic, par groupes de quatre : le décalage entier de sa région, sa phase au centre ρ,
     // sin θ et cos θ (θ = ρ − π l), sa fréquence vraie (cases).
     std::vector<int> decalagesPics;

@@ -1,6 +1,5 @@
 #include "RemiseEnPhase.h"
 
-#include "ImageStereo.h"
 #include "engine/maths/Trigo.h"
 
 #include <algorithm>
@@ -26,6 +25,9 @@ void RemiseEnPhase::preparer (int n, double sampleRate)
     // Par groupes de quatre cases.
     for (auto* tableau : { &avanceParTrame, &predictionCos, &predictionSin })
         tableau->assign (cases + 3, 0.0f);
+    source.assign (cases, -1);
+    for (auto* tableau : { &cosinusPose, &sinusPose, &gainPose })
+        tableau->assign (cases, 0.0f);
     magnitudeAttaque.assign (cases, 0.0f);
     enveloppeAttaque.assign (cases, 0.0f);
     couleurAttaque.preparer (n);
@@ -36,6 +38,16 @@ void RemiseEnPhase::oublier() noexcept
 {
     trameAttaque = -1;
     centreAttaque = 0;
+}
+
+bool RemiseEnPhase::decider (int place, const CanalSpectral* const canaux[], int nombre, const Regions& regions,
+                             const Couleur& couleur, EstimateurEnveloppe& estimateur, float phi, float beta) noexcept
+{
+    if (! suivre (place, canaux, nombre, regions))
+        return false;
+    colorerAttaque (estimateur, canaux, nombre, phi);
+    placer (canaux, nombre, regions, couleur, beta);
+    return true;
 }
 
 // Une attaque entrée dans le dernier saut passera au centre de la fenêtre quatre trames plus tard.
@@ -129,23 +141,15 @@ void RemiseEnPhase::colorerAttaque (EstimateurEnveloppe& estimateur, const Canal
 // Chaque région s'étire (β > 1) ou se resserre (β < 1) sur sa part de la destination, et les
 // régions se suivent sans trou : entre des régions qui s'écartent, ou rétrécies, les trous du
 // spectre de l'attaque en faisaient des échos, à ± N / (écart des régions) de son instant.
-void RemiseEnPhase::deplacer (CanalSpectral* const canaux[], int nombre, const DecisionsSpectrales& decisions,
-                              const AnalyseCommune* commune, float beta) const noexcept
+void RemiseEnPhase::placer (const CanalSpectral* const canaux[], int nombre, const Regions& regions,
+                            const Couleur& couleur, float beta) noexcept
 {
     const auto demi = tailleTrame / 2;
-    const auto* blanchiment = decisions.couleur.blanchiments();
-    const auto* couleur = decisions.couleur.couleurs();
-    const auto* blanchimentAttaque = couleurAttaque.blanchiments();
-    const auto* couleurDeLAttaque = couleurAttaque.couleurs();
-    for (int v = 0; v < nombre; ++v)
-    {
-        std::fill (canaux[v]->sortieReelle.begin(), canaux[v]->sortieReelle.end(), 0.0f);
-        std::fill (canaux[v]->sortieImaginaire.begin(), canaux[v]->sortieImaginaire.end(), 0.0f);
-    }
+    std::fill (source.begin(), source.end(), -1);
 
     auto premiere = true;
     auto prochaine = 0;   // la première destination libre
-    for (const auto& region : decisions.regions)
+    for (const auto& region : regions)
     {
         const auto q = region.pic, t = q + region.decalage;
         const auto eBas = premiere ? std::max (0, (int) std::ceil ((float) t - ((float) (q - region.bas) + 0.5f) * beta)) : prochaine;
@@ -156,10 +160,10 @@ void RemiseEnPhase::deplacer (CanalSpectral* const canaux[], int nombre, const D
         for (int e = eBas; e <= eHaut; ++e)
         {
             const auto k = std::clamp (q + (int) std::lround ((float) (e - t) / beta), region.bas, region.haut);
-            const auto i = (std::size_t) k, d = (std::size_t) e;
+            const auto d = (std::size_t) e;
             auto cr = region.cosinus, sr = region.sinus;
-            auto gain = std::min (region.plafond (k), blanchiment[i] * couleur[d]);
-            if (e >= caseBasse && domine (canaux, nombre, k))
+            auto gain = couleur.gainCase (region, k, e);
+            if (e >= caseBasse && ! region.seul && domine (canaux, nombre, k))
             {
                 auto ur = 0.0f, ui = 0.0f;
                 for (int v = 0; v < nombre; ++v)
@@ -176,25 +180,12 @@ void RemiseEnPhase::deplacer (CanalSpectral* const canaux[], int nombre, const D
                     cr = ur / norme;
                     sr = ui / norme;
                 }
-                gain = std::min (region.plafond (k), blanchimentAttaque[i] * couleurDeLAttaque[d]);
+                gain = std::min (region.plafond (k), couleurAttaque.blanchiments()[k] * couleurAttaque.couleurs()[d]);
             }
-
-            // La case entière tourne, les deux canaux ensemble, son image gardée.
-            float xRe[canauxMax], xIm[canauxMax];
-            for (int v = 0; v < nombre; ++v)
-            {
-                xRe[v] = canaux[v]->reel[i];
-                xIm[v] = canaux[v]->imaginaire[i];
-            }
-            if (commune != nullptr)
-                ImageStereo::corrigerCase (*canaux[0], *canaux[1], *commune, decisions.couleur, i, d, gain,
-                                           xRe[0], xIm[0], xRe[1], xIm[1]);
-            for (int v = 0; v < nombre; ++v)
-            {
-                auto& x = *canaux[v];
-                x.sortieReelle[d] += gain * (xRe[v] * cr - xIm[v] * sr);
-                x.sortieImaginaire[d] += gain * (xRe[v] * sr + xIm[v] * cr);
-            }
+            source[d] = k;
+            cosinusPose[d] = cr;
+            sinusPose[d] = sr;
+            gainPose[d] = gain;
         }
     }
 }

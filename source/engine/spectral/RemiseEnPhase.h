@@ -1,10 +1,9 @@
 #pragma once
 
-#include "AnalyseCommune.h"
 #include "CanalSpectral.h"
 #include "Couleur.h"
-#include "DecisionsSpectrales.h"
 #include "EstimateurEnveloppe.h"
+#include "Regions.h"
 
 #include <array>
 #include <vector>
@@ -14,6 +13,8 @@
 // largeur d'une région. Dans les trames qui entourent son passage au centre de la fenêtre, chaque
 // case de destination où l'attaque l'emporte prend la phase que l'attaque a dans l'analyse à
 // cette case ; l'attaque garde son instant. Rien de l'état des trames n'en est changé.
+// C'est une décision : pour chaque case de destination, la case source, la rotation et le gain,
+// que le déplacement de la trame lit comme il lit les régions.
 class RemiseEnPhase
 {
 public:
@@ -22,25 +23,28 @@ public:
     void preparer (int tailleTrame, double sampleRate);   // alloue
     void oublier() noexcept;
 
-    // Une fois par trame, après les régions. place : celle de l'attaque que le détecteur vient de
-    // voir entrer (−1 sinon) ; pendant qu'une attaque est suivie, celles qui entrent n'en sont pas
-    // de nouvelles. Rend vrai quand cette trame est à remettre en phase.
-    bool suivre (int place, const CanalSpectral* const canaux[], int nombre, const Regions& regions) noexcept;
+    // Une fois par trame, après les régions et la couleur. place : celle de l'attaque que le
+    // détecteur vient de voir entrer (−1 sinon) ; pendant qu'une attaque est suivie, celles qui
+    // entrent n'en sont pas de nouvelles. Rend vrai quand cette trame est remise en phase : chaque
+    // case de destination y est alors placée.
+    bool decider (int place, const CanalSpectral* const canaux[], int nombre, const Regions& regions,
+                  const Couleur& couleur, EstimateurEnveloppe& estimateur, float phi, float beta) noexcept;
 
-    // Dans une trame remise en phase, avant deplacer : la couleur de la part d'attaque, tirée de sa
-    // propre enveloppe (celle de la trame est surtout celle du son tenu dessous).
-    void colorerAttaque (EstimateurEnveloppe& estimateur, const CanalSpectral* const canaux[], int nombre, float phi) noexcept;
-
-    // Le déplacement de chaque canal dans une trame remise en phase, à la place du déplacement
-    // ordinaire. commune : celle d'une paire liée, nulle sinon (l'image de la paire y est gardée
-    // comme ailleurs).
-    void deplacer (CanalSpectral* const canaux[], int nombre, const DecisionsSpectrales& decisions,
-                   const AnalyseCommune* commune, float beta) const noexcept;
+    // Dans une trame remise en phase : la source de chaque case de destination (−1 : aucune), la
+    // rotation (cosinus, sinus) et le gain qui l'y mènent.
+    const int* sources() const noexcept      { return source.data(); }
+    const float* cosinus() const noexcept    { return cosinusPose.data(); }
+    const float* sinus() const noexcept      { return sinusPose.data(); }
+    const float* gains() const noexcept      { return gainPose.data(); }
 
     // Les attaques suivies depuis la préparation (une par paire liée) : les tests les comptent.
     int attaquesSuivies() const noexcept { return nombreAttaques; }
 
 private:
+    bool suivre (int place, const CanalSpectral* const canaux[], int nombre, const Regions& regions) noexcept;
+    void colorerAttaque (EstimateurEnveloppe& estimateur, const CanalSpectral* const canaux[], int nombre, float phi) noexcept;
+    void placer (const CanalSpectral* const canaux[], int nombre, const Regions& regions, const Couleur& couleur,
+                 float beta) noexcept;
     void attaque (const CanalSpectral& canal, int v, int k, float& re, float& im) const noexcept;
     bool domine (const CanalSpectral* const canaux[], int nombre, int k) const noexcept;
 
@@ -52,4 +56,6 @@ private:
     std::vector<float> avanceParTrame, predictionCos, predictionSin;       // par case
     std::vector<float> magnitudeAttaque, enveloppeAttaque;                 // N/2 + 1 chacun
     Couleur couleurAttaque;
+    std::vector<int> source;                                               // N/2 + 1
+    std::vector<float> cosinusPose, sinusPose, gainPose;                   // N/2 + 1 chacun
 };

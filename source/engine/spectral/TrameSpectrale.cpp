@@ -4,7 +4,6 @@
 #include "engine/maths/Vecteurs.h"
 
 #include <algorithm>
-#include <limits>
 
 void TrameSpectrale::preparer (int ordre, double sampleRate, Transformee::Fabrique fabrique)
 {
@@ -12,9 +11,7 @@ void TrameSpectrale::preparer (int ordre, double sampleRate, Transformee::Fabriq
     detecteur.preparer (taille(), sampleRate);
     estimateur.preparer (ordre, sampleRate, fabrique);
     commune.preparer (taille());
-    decisions.preparer (taille());
-    remise.preparer (taille(), sampleRate);
-    image.preparer (taille());
+    decisions.preparer (taille(), sampleRate);
 }
 
 void TrameSpectrale::traiter (CanalSpectral* const canaux[], Disposition disposition, int p,
@@ -32,26 +29,19 @@ void TrameSpectrale::traiter (CanalSpectral* const canaux[], Disposition disposi
     const auto energie = vecteurs::energie (magnitude, nullptr, cases, &maximum);
     const auto attaque = suivre ? detecteur.examiner (canaux, nombre, p) : -1;
 
-    // Décisions, une fois pour tous les canaux ; autour d'une attaque, la remise en phase.
-    estimateur.estimer (magnitude, decisions.enveloppe.data(), 0.0f);
-    decisions.couleur.colorer (decisions.enveloppe.data(), reglages.phi);
+    // Décisions, une fois pour tous les canaux, puis chaque canal à travers elles.
     decisions.regions.decider (magnitude, maximum, canaux, nombre, reglages.beta, attaque >= 0);
-    const auto remettre = suivre && remise.suivre (attaque, canaux, nombre, decisions.regions);
-    if (remettre)
-        remise.colorerAttaque (estimateur, canaux, nombre, reglages.phi);
-
-    // L'image de la paire, puis chaque canal à travers les décisions.
+    estimateur.estimer (decisions.regions.sansPartielsSeuls (magnitude), decisions.enveloppe.data(), 0.0f);
+    decisions.regions.appuyer (estimateur.logarithmes(), decisions.enveloppe.data());
+    decisions.couleur.colorer (decisions.enveloppe.data(), reglages.phi);
     if (lies)
         decisions.couleur.placerLectures (reglages.phi);
-    if (remettre)
-        remise.deplacer (canaux, nombre, decisions, lies ? &commune : nullptr, reglages.beta);
+    decisions.remiseEnPhase = suivre && decisions.remise.decider (attaque, canaux, nombre, decisions.regions, decisions.couleur,
+                                                                  estimateur, reglages.phi, reglages.beta);
+    if (lies)
+        deplacer<2> (canaux);
     else
-    {
-        if (lies)
-            image.corriger (*canaux[0], *canaux[1], commune, decisions);
-        for (int c = 0; c < nombre; ++c)
-            deplacer (lies ? image.reel (c) : canaux[c]->reel.data(), lies ? image.imaginaire (c) : canaux[c]->imaginaire.data(), *canaux[c]);
-    }
+        deplacer<1> (canaux);
     auto energieDeplacee = 0.0;
     for (int c = 0; c < nombre; ++c)
         energieDeplacee += vecteurs::energie (canaux[c]->sortieReelle.data(), canaux[c]->sortieImaginaire.data(), cases);
@@ -73,35 +63,66 @@ void TrameSpectrale::traiter (CanalSpectral* const canaux[], Disposition disposi
         canaux[1]->copierTrames (*canaux[0]);
 }
 
-// Magnitude blanchie puis recolorée, phase d'analyse tournée de θ : le produit complexe du spectre
-// d'analyse par exp (iθ), mis à l'échelle de l'enveloppe lue à la destination, au plus au plafond
-// de la région.
-void TrameSpectrale::deplacer (const float* reel, const float* imaginaire, CanalSpectral& canal) noexcept
+// Le déplacement, le même pour une trame ordinaire et pour une trame remise en phase : la case
+// source k part en e, son spectre d'analyse multiplié par exp (iθ) et mis à l'échelle du gain,
+// les canaux d'une paire liée ensemble, leur image gardée (ImageStereo). Les régions d'une trame
+// ordinaire déplacent leurs cases d'un même décalage et d'une même rotation ; une trame remise en
+// phase donne à chaque destination sa source, sa rotation et son gain.
+template <int nombre>
+void TrameSpectrale::deplacer (CanalSpectral* const canaux[]) noexcept
 {
-    const auto* blanchiment = decisions.couleur.blanchiments();
-    const auto* couleur = decisions.couleur.couleurs();
-    auto* sortieReelle = canal.sortieReelle.data();
-    auto* sortieImaginaire = canal.sortieImaginaire.data();
-    std::fill (canal.sortieReelle.begin(), canal.sortieReelle.end(), 0.0f);
-    std::fill (canal.sortieImaginaire.begin(), canal.sortieImaginaire.end(), 0.0f);
-
-    for (const auto& region : decisions.regions)
+    constexpr auto n = (std::size_t) nombre;
+    const float* reel[n];
+    const float* imaginaire[n];
+    float* sortieReelle[n];
+    float* sortieImaginaire[n];
+    for (std::size_t v = 0; v < n; ++v)
     {
-        const auto s = region.sinus, c = region.cosinus;
-        const auto l = region.decalage;
-        const auto deplacerCases = [&] (int debut, int fin, float plafond)
+        auto& canal = *canaux[v];
+        std::fill (canal.sortieReelle.begin(), canal.sortieReelle.end(), 0.0f);
+        std::fill (canal.sortieImaginaire.begin(), canal.sortieImaginaire.end(), 0.0f);
+        reel[v] = canal.reel.data();
+        imaginaire[v] = canal.imaginaire.data();
+        sortieReelle[v] = canal.sortieReelle.data();
+        sortieImaginaire[v] = canal.sortieImaginaire.data();
+    }
+    const auto& couleur = decisions.couleur;
+    const auto poser = [&] (int k, int e, float c, float s, float gain)
+    {
+        float re[n], im[n];
+        for (std::size_t v = 0; v < n; ++v)
         {
-            for (int k = debut; k <= fin; ++k)
-            {
-                const auto e = k + l;
-                const auto gain = std::min (plafond, blanchiment[k] * couleur[e]);
-                const auto re = reel[k], im = imaginaire[k];
-                sortieReelle[e] += gain * (re * c - im * s);
-                sortieImaginaire[e] += gain * (re * s + im * c);
-            }
-        };
-        deplacerCases (region.debut, region.debutRelevable - 1, 1.0f);
-        deplacerCases (region.debutRelevable, region.fin, std::numeric_limits<float>::max());
+            re[v] = reel[v][k];
+            im[v] = imaginaire[v][k];
+        }
+        if constexpr (nombre == 2)
+            ImageStereo::corrigerCase (*canaux[0], *canaux[1], commune, couleur, (std::size_t) k, (std::size_t) e, gain,
+                                       re[0], im[0], re[1], im[1]);
+        for (std::size_t v = 0; v < n; ++v)
+        {
+            sortieReelle[v][e] += gain * (re[v] * c - im[v] * s);
+            sortieImaginaire[v][e] += gain * (re[v] * s + im[v] * c);
+        }
+    };
+
+    if (decisions.remiseEnPhase)
+    {
+        const auto* source = decisions.remise.sources();
+        const auto* cosinus = decisions.remise.cosinus();
+        const auto* sinus = decisions.remise.sinus();
+        const auto* gains = decisions.remise.gains();
+        for (int e = 0; e <= taille() / 2; ++e)
+            if (source[e] >= 0)
+                poser (source[e], e, cosinus[e], sinus[e], gains[e]);
+        return;
+    }
+    for (const auto& laRegion : decisions.regions)
+    {
+        // Une copie : les écritures de la sortie (des flottants) ne peuvent pas la toucher, la
+        // boucle se vectorise.
+        const auto region = laRegion;
+        for (int k = region.debut; k <= region.fin; ++k)
+            poser (k, k + region.decalage, region.cosinus, region.sinus, couleur.gainCase (region, k, k + region.decalage));
     }
 }
 

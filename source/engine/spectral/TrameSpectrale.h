@@ -7,7 +7,6 @@
 #include "DetecteurAttaques.h"
 #include "EstimateurEnveloppe.h"
 #include "ImageStereo.h"
-#include "RemiseEnPhase.h"
 #include "Robot.h"
 
 // Les canaux d'une trame : un seul ; deux identiques au bit près (une voix mono sur une piste
@@ -44,12 +43,11 @@ public:
     {
         decisions.oublier();
         detecteur.oublier();
-        remise.oublier();
     }
 
     // Les attaques suivies depuis la préparation ; les tests comparent aussi avec une trame qui ne
     // les suit pas.
-    int attaquesSuivies() const noexcept { return remise.attaquesSuivies(); }
+    int attaquesSuivies() const noexcept { return decisions.remise.attaquesSuivies(); }
     void suivreLesAttaques (bool oui) noexcept { suivre = oui; }
 
     // Analyse l'anneau d'entrée de chaque canal depuis la position p et ajoute la trame à son
@@ -58,7 +56,8 @@ public:
                   Robot& robot) noexcept;
 
 private:
-    void deplacer (const float* reel, const float* imaginaire, CanalSpectral& canal) noexcept;
+    template <int nombre>
+    void deplacer (CanalSpectral* const canaux[]) noexcept;
     void synthetiser (CanalSpectral& canal, int p, double energie, const ReglagesTrame& reglages, const Robot& robot) noexcept;
 
     AnalyseSynthese fft;
@@ -66,7 +65,5 @@ private:
     EstimateurEnveloppe estimateur;
     AnalyseCommune commune;
     DecisionsSpectrales decisions;
-    RemiseEnPhase remise;
-    ImageStereo image;
     bool suivre = true;
 };
