@@ -31,9 +31,9 @@ namespace rendu
         return buffer;
     }
 
-    int lancer (juce::StringArray args, juce::String* sortie)
+    int lancerProgramme (const juce::String& programme, juce::StringArray args, juce::String* sortie)
     {
-        args.insert (0, ONDRISE_RENDER);
+        args.insert (0, programme);
         juce::ChildProcess processus;
         if (! processus.start (args, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
             return -1;
@@ -45,5 +45,10 @@ namespace rendu
         if (sortie != nullptr)
             *sortie = texte;
         return (int) processus.getExitCode();
+    }
+
+    int lancer (juce::StringArray args, juce::String* sortie)
+    {
+        return lancerProgramme (ONDRISE_RENDER, std::move (args), sortie);
     }
 }

@@ -9,6 +9,8 @@ namespace rendu
     juce::File ecrireWav (const juce::File& fichier, int canaux, int longueur, unsigned graine, double sampleRate = 44100.0);
     // Vide quand le fichier n'est pas lisible.
     juce::AudioBuffer<float> lireWav (const juce::File& fichier);
-    // Lance ondrise-render ; son code de sortie, et sa sortie (standard et d'erreur) si demandée.
+    // Lance un programme ; son code de sortie, et sa sortie (standard et d'erreur) si demandée.
+    int lancerProgramme (const juce::String& programme, juce::StringArray args, juce::String* sortie = nullptr);
+    // Lance ondrise-render.
     int lancer (juce::StringArray args, juce::String* sortie = nullptr);
 }

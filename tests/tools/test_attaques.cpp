@@ -1,3 +1,5 @@
+#include "commun/Rendu.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -7,17 +9,8 @@ namespace
 {
     juce::String lancer (juce::StringArray args, int& code)
     {
-        args.insert (0, ONDRISE_ATTAQUES);
-        juce::ChildProcess processus;
-        if (! processus.start (args, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
-        {
-            code = -1;
-            return {};
-        }
-        auto texte = processus.readAllProcessOutput();
-        processus.waitForProcessToFinish (120000);
-        texte += processus.readAllProcessOutput();
-        code = (int) processus.getExitCode();
+        juce::String texte;
+        code = rendu::lancerProgramme (ONDRISE_ATTAQUES, std::move (args), &texte);
         return texte;
     }
 
