@@ -21,13 +21,13 @@ un fichier à moitié écrit ; un fichier illisible est mis de côté, une ligne
 part de ses défauts). Un seul micro de chaque nom : un second dit en une ligne que le premier
 tourne et s'arrête.
 
-Au départ, il écrit ce qu'il ajoute au chemin du micro, mesurable au niveau du graphe : le retard du
-traitement (2048 échantillons à 48 kHz, 4096 à 96 kHz, 8192 à 192 kHz), plus les 48 du limiteur (1 ms à 48 kHz) ; puis le quantum de PipeWire
-dès le premier cycle, et chaque fois qu'il change. La voix sort sous −1 dBFS en crête vraie
-(limiteur suréchantillonné 4×, sans effet en dessous). Micro débranché ou PipeWire relancé : une
-ligne au journal, et le son reprend quand le micro revient. Un cycle de PipeWire passé sans que la source soit prête (la
-position de l'horloge du graphe saute) : « décrochages : N depuis le départ », une ligne par
-seconde au plus. Ctrl-C ou SIGTERM l'arrêtent.
+Au départ, il écrit ce qu'il ajoute au chemin du micro, mesurable au niveau du graphe : le retard
+du traitement (2048 échantillons à 48 kHz, 4096 à 96 kHz, 8192 à 192 kHz), plus les 48 du limiteur
+(1 ms à 48 kHz) ; puis le quantum de PipeWire dès le premier cycle, et chaque fois qu'il change. La
+voix sort sous −1 dBFS en crête vraie (limiteur suréchantillonné 4×, sans effet en dessous). Micro
+débranché ou PipeWire relancé : une ligne au journal, et le son reprend quand le micro revient. Un
+cycle de PipeWire passé sans que la source soit prête (la position de l'horloge du graphe saute) :
+« décrochages : N depuis le départ », une ligne par seconde au plus. Ctrl-C ou SIGTERM l'arrêtent.
 
 Options :
   --entree NOM           le micro à capter, par son nom PipeWire ou sa description

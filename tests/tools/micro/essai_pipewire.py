@@ -742,6 +742,38 @@ class Essai:
 
     # --- Réseau ---
 
+    def delai_du_chef(self, chef, quoi, preparer, commande, longue):
+        """Le délai, en s, entre une commande du chef et la première sortie qui cesse de copier le
+        micro (la voix longue jouée, la commande envoyée au milieu) ; preparer() remet l'instance
+        dans l'état de départ avant chaque enregistrement."""
+        def enregistrer():
+            preparer()
+            ports = self.pw.ports("faux-micro", "sortie")[:1] + self.pw.ports("Ondrise", "sortie")[:1]
+            enr = Enregistreur(self.pw, "ecoute-chef", ports)
+            joueur = self.pw.lancer(["pw-play", "--target", "faux-micro-entree", longue])
+            attendre(lambda: enr.trames() > FREQUENCE * 2, "deux secondes enregistrées")
+            # Tout ce qui est lu avant l'envoi précède l'envoi : l'écart mesuré majore le vrai.
+            envoi = enr.trames()
+            chef.envoyer(commande)
+            attendre(lambda: enr.trames() > envoi + FREQUENCE, "une seconde après l'envoi")
+            voies = enr.arreter()
+            joueur.wait(60)
+            return voies, envoi
+
+        def premier_change(enregistrement):
+            (micro, sortie), envoi = enregistrement
+            change = fin_de_la_copie(micro, sortie, self.retard)
+            if change is None:
+                raise Echec(f"{quoi} : changement jamais entendu")
+            # Une sortie qui cesse d'être le micro avant l'envoi : des cycles manqués jusqu'à lui.
+            if change < envoi:
+                raise Accroc(f"la sortie n'est plus le micro dès la trame {change}, avant l'envoi ({envoi})")
+            return change, envoi
+
+        change, envoi = self.sans_decrochage(quoi, enregistrer, premier_change, manques_admis=True)
+        # Le cycle en cours à l'envoi sort un quantum plus tard : il compte dans le délai.
+        return (change - envoi + 1024) / FREQUENCE
+
     def changement_par_le_chef(self):
         """Un réglage envoyé par ondrise-chef s'entend en moins de 0,5 s."""
         chef = Chef(self.chef_bin, self.port)
@@ -753,37 +785,14 @@ class Essai:
                 raise Echec(f"l'hôte annoncé ne dit pas le micro : {arrivee[:200]}")
             numero = json.loads(arrivee)["instance"]
 
-            def enregistrer():
+            def mix_a_zero():
                 # Un enregistrement refait repart du mix 0.
                 if chef.bruts("mix").get(numero) != 0:
                     chef.regler(numero, "mix", 0)
-                ports = self.pw.ports("faux-micro", "sortie")[:1] + self.pw.ports("Ondrise", "sortie")[:1]
-                enr = Enregistreur(self.pw, "ecoute-chef", ports)
-                joueur = self.pw.lancer(["pw-play", "--target", "faux-micro-entree", longue])
-                attendre(lambda: enr.trames() > FREQUENCE * 2, "deux secondes enregistrées")
-                # Tout ce qui est lu avant l'envoi précède l'envoi : l'écart mesuré majore le vrai.
-                envoi = enr.trames()
-                chef.envoyer(f"set {numero} mix 100")
-                attendre(lambda: enr.trames() > envoi + FREQUENCE, "une seconde après l'envoi")
-                voies = enr.arreter()
-                joueur.wait(60)
-                return voies, envoi
 
-            def premier_change(enregistrement):
-                (micro, sortie), envoi = enregistrement
-                change = fin_de_la_copie(micro, sortie, self.retard)
-                if change is None:
-                    raise Echec("changement jamais entendu")
-                # Une sortie qui cesse d'être le micro avant l'envoi : des cycles manqués jusqu'à lui.
-                if change < envoi:
-                    raise Accroc(f"la sortie n'est plus le micro dès la trame {change}, avant l'envoi ({envoi})")
-                return change, envoi
-
-            change, envoi = self.sans_decrochage("réglage du chef", enregistrer, premier_change, manques_admis=True)
+            delai = self.delai_du_chef(chef, "réglage du chef", mix_a_zero, f"set {numero} mix 100", longue)
         finally:
             chef.arreter()
-        # Le cycle en cours à l'envoi sort un quantum plus tard : il compte dans le délai.
-        delai = (change - envoi + 1024) / FREQUENCE
         if delai > 0.5:
             raise Echec(f"mix 100 entendu {delai:.3f} s après l'envoi")
         self.note(f"ondrise-chef : « set {numero} mix 100 » entendu au plus {1000 * delai:.0f} ms après l'envoi (500 ms permis)")
@@ -814,34 +823,12 @@ class Essai:
 
             donner("extraterrestre", "Extraterrestre")
 
-            def enregistrer():
-                donner("normal", "0")
-                ports = self.pw.ports("faux-micro", "sortie")[:1] + self.pw.ports("Ondrise", "sortie")[:1]
-                enr = Enregistreur(self.pw, "ecoute-personnage", ports)
-                joueur = self.pw.lancer(["pw-play", "--target", "faux-micro-entree", longue])
-                attendre(lambda: enr.trames() > FREQUENCE * 2, "deux secondes enregistrées")
-                envoi = enr.trames()
-                chef.envoyer(f"character {numero} robot")
-                attendre(lambda: enr.trames() > envoi + FREQUENCE, "une seconde après l'envoi")
-                voies = enr.arreter()
-                joueur.wait(60)
-                return voies, envoi
-
-            def premier_change(enregistrement):
-                (micro, sortie), envoi = enregistrement
-                change = fin_de_la_copie(micro, sortie, self.retard)
-                if change is None:
-                    raise Echec("le robot jamais entendu")
-                if change < envoi:
-                    raise Accroc(f"la sortie n'est plus le micro dès la trame {change}, avant l'envoi ({envoi})")
-                return change, envoi
-
-            change, envoi = self.sans_decrochage("personnage du chef", enregistrer, premier_change, manques_admis=True)
+            delai = self.delai_du_chef(chef, "personnage du chef", lambda: donner("normal", "0"),
+                                       f"character {numero} robot", longue)
             attendre(lambda: all(abs((chef.bruts(i).get(numero) or 0) - valeurs["robot"][i]) < 1e-3 for i in changes),
                      "les paramètres du robot vus par le chef")
         finally:
             chef.arreter()
-        delai = (change - envoi + 1024) / FREQUENCE
         if delai > 0.5:
             raise Echec(f"« character {numero} robot » entendu {delai:.3f} s après l'envoi")
         self.note(f"ondrise-chef : « character {numero} NOM » (par nom et par numéro) règle les {len(changes)} paramètres qui "
