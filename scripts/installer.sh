@@ -61,5 +61,5 @@ if [ ${#manquants[@]} -gt 0 ] || [ ${#mise_a_jour[@]} -gt 0 ]; then
     "${sudo_si_besoin[@]}" apt-get update -qq
 fi
 if [ ${#manquants[@]} -gt 0 ]; then
-    DEBIAN_FRONTEND=noninteractive "${sudo_si_besoin[@]}" apt-get install -y -qq --no-install-recommends "${manquants[@]}"
+    DEBIAN_FRONTEND=noninteractive "${sudo_si_besoin[@]}" apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${manquants[@]}"
 fi

@@ -56,8 +56,10 @@ instantane_linux() {
     find /usr /etc /opt /var/lib/dpkg/info -xdev 2>/dev/null | sort
 }
 
+# Un apt lancé ailleurs (mises à jour automatiques) tient le verrou de dpkg un moment : on l'attend
+# au lieu d'échouer.
 retirer_deb() {
-    DEBIAN_FRONTEND=noninteractive "${sudo_si_besoin[@]}" apt-get remove --purge -y -qq ondrise > "$travail/apt.log" 2>&1
+    DEBIAN_FRONTEND=noninteractive "${sudo_si_besoin[@]}" apt-get -o DPkg::Lock::Timeout=300 remove --purge -y -qq ondrise > "$travail/apt.log" 2>&1
 }
 
 tests_deb() {
@@ -66,7 +68,7 @@ tests_deb() {
     ! dpkg-query -W -f='${Status}' ondrise 2>/dev/null | grep -q "install ok" || echec "ondrise est déjà installé"
 
     instantane_linux > "$travail/avant.txt"
-    DEBIAN_FRONTEND=noninteractive "${sudo_si_besoin[@]}" apt-get install -y -qq --no-install-recommends "./$paquet" > "$travail/apt.log" 2>&1 \
+    DEBIAN_FRONTEND=noninteractive "${sudo_si_besoin[@]}" apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "./$paquet" > "$travail/apt.log" 2>&1 \
         || { cat "$travail/apt.log"; echec "apt-get install"; }
     # Un essai qui échoue en route retire quand même ce qu'il a posé : l'essai suivant part d'un
     # système propre.
