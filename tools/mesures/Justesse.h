@@ -37,7 +37,7 @@ namespace justesse
     struct Suivi
     {
         int trames = 0;
-        double surLaCible = 0.0, octaveDessus = 0.0, octaveDessous = 0.0;   // parts 0..1
+        double surLaCible = 0.0, octaveDessus = 0.0, octaveDessous = 0.0;   // fractions, de 0 à 1
         double f0EntreeHz = 0.0;
     };
     Suivi suivi (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs);
