@@ -23,6 +23,8 @@ paquets=(
     # tests des préréglages LV2, sord_validate pour ses métadonnées), installeur Windows et archive
     # portable.
     help2man lintian lilv-utils liblilv-dev sordi fakeroot nsis zip unzip
+    # jalv (sous la couche JACK de PipeWire), dont l'interface générique se lit par AT-SPI.
+    jalv pipewire-jack python3-pyatspi at-spi2-core
     # Micro virtuel : PipeWire et son gestionnaire de session (sous un bus de session privé pour les
     # essais), ses outils (pw-loopback, pw-cat, pw-top) ; l'ALSA des applications passe par lui.
     pipewire pipewire-bin wireplumber libpipewire-0.3-dev pipewire-alsa dbus

@@ -3,7 +3,7 @@
 # ce qui marche une fois installé, puis les retire et vérifie qu'il ne reste rien.
 #   deb      apt-get install ./dist/ondrise_VERSION_amd64.deb, outils depuis /usr/bin (le micro virtuel et
 #            son service utilisateur compris), lv2ls et
-#            lv2info, sord_validate avec les schémas de LV2, l'hôte VST3 des tests sur /usr/lib/vst3/Ondrise.vst3, les préréglages VST3 et
+#            lv2info, sord_validate avec les schémas de LV2, les défauts dans jalv, l'hôte VST3 des tests sur /usr/lib/vst3/Ondrise.vst3, les préréglages VST3 et
 #            LV2 installés (ceux-ci par lilv), les ports atome du LV2 installé (optionnels, le son
 #            passe sans eux), puis apt-get remove --purge
 #   windows  l'installeur sous Wine, en silence (/S) : fichiers et registre, le VST3 installé dans
@@ -126,6 +126,10 @@ tests_deb() {
     ! grep -E $'^\tAuthor (Email|Homepage):[[:space:]]*(file:|$)' "$travail/lv2info.txt" \
         || echec "lv2info : adresse ou site de l'auteur vide"
     echo "LV2 : sord_validate sans erreur avec les schémas de lv2-dev, lv2info sans champ d'auteur vide"
+    # jalv, l'hôte de référence de LV2 : son interface générique montre chaque réglage à son défaut.
+    xvfb-run -a dbus-run-session -- /usr/bin/python3 scripts/jalv.py --lv2 /usr/lib/lv2 --render /usr/bin/ondrise-render \
+        > "$travail/jalv.log" 2>&1 || { cat "$travail/jalv.log"; echec "jalv : les défauts des réglages du LV2 installé"; }
+    echo "LV2 : jalv.gtk3 montre les $lignes_parametres réglages du LV2 installé à leur défaut"
 
     ONDRISE_VST3=/usr/lib/vst3/Ondrise.vst3 ONDRISE_PREREGLAGES_VST3=/usr/share/vst3/presets/Brimela/Ondrise \
     ONDRISE_LV2=/usr/lib/lv2/Ondrise.lv2 \
