@@ -27,6 +27,7 @@ import threading
 import time
 
 from attente import Echec, attendre
+from chef_json import FluxChef
 from ports_libres import base_libre
 
 MAGIE = 0x4252494D
@@ -96,31 +97,15 @@ def bonjour(ident, parametres):
             "piste": ident, "logiciel": "essai", "parametres": parametres}
 
 
-class Chef:
+class Chef(FluxChef):
     def __init__(self, binaire, env):
-        self.proc = subprocess.Popen([binaire, "serve", "--json", "--http-port", "0"], env=env,
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
-        self.verrou = threading.Lock()
-        self.evenements = []
-        threading.Thread(target=self._lire, daemon=True).start()
+        super().__init__(binaire, env)
         self.port_reseau = attendre(lambda: self.trouver("ecoute"), "le chef à l'écoute")["port"]
         self.port_console = attendre(lambda: self.trouver("console"), "la console annoncée")["port"]
 
-    def _lire(self):
-        for ligne in self.proc.stdout:
-            try:
-                e = json.loads(ligne)
-            except ValueError:
-                continue
-            # Les changements des gourmands défilent par milliers : seuls comptent les autres.
-            if e.get("evenement") != "parametre":
-                with self.verrou:
-                    self.evenements.append(e)
-
-    def trouver(self, type_, **champs):
-        with self.verrou:
-            return next((e for e in self.evenements if e["evenement"] == type_
-                         and all(e.get(k) == v for k, v in champs.items())), None)
+    def garder(self, evenement):
+        # Les changements des gourmands défilent par milliers : seuls comptent les autres.
+        return evenement.get("evenement") != "parametre"
 
 
 class Membre:

@@ -23,6 +23,7 @@ import threading
 import urllib.request
 
 from attente import DELAI, Echec, attendre
+from chef_json import FluxChef
 from ports_libres import base_libre
 
 LARGEUR_EDITEUR, HAUTEUR_EDITEUR = 980, 624
@@ -36,39 +37,24 @@ def arreter(proc):
         proc.kill()
 
 
-class Chef:
+class Chef(FluxChef):
     """ondrise-chef serve --json : son flux d'événements tient l'état des instances tel que le
     protocole le rapporte."""
 
     def __init__(self, binaire, env):
-        self.proc = subprocess.Popen([binaire, "serve", "--json", "--http-port", "0"], env=env,
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.verrou = threading.Lock()
-        self.evenements = []
         self.instances = {}
-        threading.Thread(target=self._lire, daemon=True).start()
+        super().__init__(binaire, env, stdin=subprocess.PIPE)
         console = attendre(lambda: self.trouver("console"), "la console annoncée")
         self.port = console["port"]
         self.url = console["adresse"]
 
-    def _lire(self):
-        for ligne in self.proc.stdout:
-            try:
-                e = json.loads(ligne)
-            except ValueError:
-                continue
-            with self.verrou:
-                self.evenements.append(e)
-                if e["evenement"] == "arrivee":
-                    self.instances[e["instance"]] = {p["id"]: p for p in e["parametres"]}
-                elif e["evenement"] == "parametre":
-                    self.instances.setdefault(e["instance"], {})[e["id"]] = e
-                elif e["evenement"] == "depart":
-                    self.instances.pop(e["instance"], None)
-
-    def trouver(self, type_):
-        with self.verrou:
-            return next((e for e in self.evenements if e["evenement"] == type_), None)
+    def recevoir(self, e):
+        if e["evenement"] == "arrivee":
+            self.instances[e["instance"]] = {p["id"]: p for p in e["parametres"]}
+        elif e["evenement"] == "parametre":
+            self.instances.setdefault(e["instance"], {})[e["id"]] = e
+        elif e["evenement"] == "depart":
+            self.instances.pop(e["instance"], None)
 
     def brut(self, instance, id_):
         with self.verrou:
