@@ -1,4 +1,5 @@
 #include "Comparaison.h"
+#include "Hauteur.h"
 
 #include "engine/maths/Pi.h"
 
@@ -6,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace comparaison
 {
@@ -21,44 +21,6 @@ namespace comparaison
                 s += (double) x[i] * x[i];
             return std::sqrt (s / (double) std::max<size_t> (n, 1));
         }
-
-        // Fondamental d'une trame par autocorrélation normalisée entre 60 et 1000 Hz ; absent si la
-        // trame n'est pas voisée.
-        std::optional<double> fondamental (const std::vector<float>& x, size_t debut, size_t n, double fs)
-        {
-            const auto tMin = (size_t) (fs / 1000.0), tMax = (size_t) (fs / 60.0);
-            std::vector<double> r (tMax + 2, 0.0);
-            for (size_t t = tMin - 1; t <= tMax + 1; ++t)
-            {
-                double s = 0.0, ea = 0.0, eb = 0.0;
-                for (size_t i = debut; i + t < debut + n; ++i)
-                {
-                    s += (double) x[i] * x[i + t];
-                    ea += (double) x[i] * x[i];
-                    eb += (double) x[i + t] * x[i + t];
-                }
-                r[t] = s / std::sqrt (std::max (ea * eb, 1.0e-30));
-            }
-            size_t meilleur = tMin;
-            for (size_t t = tMin; t <= tMax; ++t)
-                if (r[t] > r[meilleur])
-                    meilleur = t;
-            if (r[meilleur] < 0.6)
-                return std::nullopt;
-            const auto a = r[meilleur - 1], b = r[meilleur], c = r[meilleur + 1];
-            const auto d = a - 2.0 * b + c;
-            const auto decalage = std::abs (d) > 1.0e-12 ? 0.5 * (a - c) / d : 0.0;
-            return fs / ((double) meilleur + decalage);
-        }
-
-        double mediane (std::vector<double> v)
-        {
-            if (v.empty())
-                return 0.0;
-            std::nth_element (v.begin(), v.begin() + (long) (v.size() / 2), v.end());
-            return v[v.size() / 2];
-        }
-
     }
 
     Mesures mesurer (const std::vector<float>& a, const std::vector<float>& b, double fs)
@@ -84,7 +46,6 @@ namespace comparaison
         for (size_t i = 0; i < n; ++i)
             fenetre[i] = (float) (0.5 - 0.5 * std::cos (2.0 * constantes::pi * (double) i / (double) n));
 
-        std::vector<double> hA, hB;
         double sommeDistance = 0.0;
         int trames = 0;
         for (size_t k = 0; k < eA.size(); ++k)
@@ -92,9 +53,6 @@ namespace comparaison
             if (eA[k] < maxA * 0.01 || eB[k] < maxB * 0.01)
                 continue;
             const auto d = k * pas;
-            if (auto f = fondamental (a, d, n, fs)) hA.push_back (*f);
-            if (auto f = fondamental (b, d, n, fs)) hB.push_back (*f);
-
             std::fill (ta.begin(), ta.end(), 0.0f);
             std::fill (tb.begin(), tb.end(), 0.0f);
             for (size_t i = 0; i < n; ++i)
@@ -116,8 +74,8 @@ namespace comparaison
             sommeDistance += std::sqrt (s / (double) (n / 2 + 1));
             ++trames;
         }
-        m.hauteurA = mediane (hA);
-        m.hauteurB = mediane (hB);
+        m.hauteurA = hauteur::f0 (a, fs);
+        m.hauteurB = hauteur::f0 (b, fs);
         m.distance = trames > 0 ? sommeDistance / trames : 0.0;
         return m;
     }

@@ -8,7 +8,7 @@ namespace comparaison
 {
     struct Mesures
     {
-        double hauteurA = 0.0, hauteurB = 0.0;   // Hz, médiane des trames voisées
+        double hauteurA = 0.0, hauteurB = 0.0;   // Hz, médiane des trames voisées (YIN)
         double niveauA = 0.0, niveauB = 0.0;     // dBFS efficaces
         double distance = 0.0;                   // dB
     };
