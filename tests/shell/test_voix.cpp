@@ -233,6 +233,23 @@ TEST (Voix, DISABLED_LeTimbreDeLaParoleTient)
     EXPECT_EQ (e.nombre, 0) << e;
 }
 
+// Ce que la mesure du timbre demande à une transposition exacte : la même voyelle refaite une quinte
+// plus haut, mêmes formants, s'écarte de l'entrée de plus de 1,5 dB efficaces lissée en dB (le trou
+// sous le fondamental monté et les creux entre des partiels plus espacés y pèsent, jusqu'à 4,6 dB
+// vers 117 Hz), de 0,4 dB au plus lissée en puissance (ne reste que l'enveloppe échantillonnée par
+// d'autres partiels).
+TEST (Voix, LeLissageEnPuissanceNeVoitPasLEspacementDesPartiels)
+{
+    for (const auto v : { 'a', 'i', 'u' })
+    {
+        const auto voyelle = materiau::voyelleNommee (v);
+        const auto x = materiau::voyelle (voyelle, 100.0, (int) fs, crete, fs);
+        const auto y = materiau::voyelle (voyelle, 100.0 * rapport (7.0), (int) fs, crete, fs);
+        EXPECT_GT (enveloppeCepstrale::ecart (x, y, fs).efficaceDb, 1.5) << v;
+        EXPECT_LT (enveloppeCepstrale::ecart (x, y, fs, enveloppeCepstrale::Lissage::puissance).efficaceDb, 0.4) << v;
+    }
+}
+
 // Sur les voix enregistrées, la part des trames voisées lues sur la note visée (à 50 cents près) à
 // −7, −5 et +5, face à celle du meilleur des deux Rubber Band sur la même voix (ondrise-voix parole
 // --pairs ; Rubber Band de Debian est déterministe, ses parts sont fixes), en %, au dixième.
