@@ -212,8 +212,9 @@ TEST (Voix, LAllerRetourNeSEloignePas)
 
 // Le timbre de la parole à +7 : l'enveloppe cepstrale moyenne (40 coefficients, trames de 2048)
 // bouge d'au plus 0,35 dB efficaces et d'au plus 1 dB en chaque case de 100 Hz à 8 kHz. Visée que
-// le moteur ne tient pas encore (0,87 à 0,99 dB efficaces sur la parole, 5 dB vers 110 Hz, là où
-// le fondamental transposé s'en va) : hors de la CI, lancé par --gtest_also_run_disabled_tests.
+// le moteur ne tient pas (0,87 à 0,99 dB efficaces sur la parole, 5 dB vers 110 Hz, là où le
+// fondamental transposé s'en va), ni une transposition exacte (le test qui suit) : hors de la CI,
+// lancé par --gtest_also_run_disabled_tests.
 TEST (Voix, DISABLED_LeTimbreDeLaParoleTient)
 {
     Echecs e;
