@@ -14,7 +14,8 @@ namespace enveloppeCepstrale
         constexpr int ordre = 11;
         constexpr size_t n = 1 << ordre, saut = n / 4;
         constexpr size_t coefficients = 40;
-        // La résolution du lissage cepstral : 2 × 40 coefficients sur N cases.
+        // Le noyau du lissage en puissance, à la résolution du lissage cepstral : N / (2 × 40) cases
+        // de part et d'autre, arrondi.
         constexpr long demiNoyau = (long) ((n + coefficients) / (2 * coefficients));
 
         double energie (const std::vector<float>& x, size_t debut)
