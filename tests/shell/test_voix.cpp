@@ -212,8 +212,9 @@ TEST (Voix, LAllerRetourNeSEloignePas)
 
 // Le timbre de la parole à +7 : l'enveloppe cepstrale moyenne (40 coefficients, trames de 2048)
 // bouge d'au plus 0,35 dB efficaces et d'au plus 1 dB en chaque case de 100 Hz à 8 kHz. Visée que
-// le moteur ne tient pas encore (0,87 à 0,99 dB efficaces sur la parole, 5 dB vers 110 Hz, là où
-// le fondamental transposé s'en va) : hors de la CI, lancé par --gtest_also_run_disabled_tests.
+// le moteur ne tient pas (0,87 à 0,99 dB efficaces sur la parole, 5 dB vers 110 Hz, là où le
+// fondamental transposé s'en va), ni une transposition exacte (le test qui suit) : hors de la CI,
+// lancé par --gtest_also_run_disabled_tests.
 TEST (Voix, DISABLED_LeTimbreDeLaParoleTient)
 {
     Echecs e;
@@ -231,6 +232,23 @@ TEST (Voix, DISABLED_LeTimbreDeLaParoleTient)
         e.verifier (ecart.efficaceDb <= 0.35 && ecart.plusGrandDb <= 1.0, detail.str());
     }
     EXPECT_EQ (e.nombre, 0) << e;
+}
+
+// Ce que la mesure du timbre demande à une transposition exacte : la même voyelle refaite une quinte
+// plus haut, mêmes formants, s'écarte de l'entrée de plus de 1,5 dB efficaces lissée en dB (le trou
+// sous le fondamental monté et les creux entre des partiels plus espacés y pèsent, jusqu'à 4,6 dB
+// vers 117 Hz), de 0,4 dB au plus lissée en puissance (ne reste que l'enveloppe échantillonnée par
+// d'autres partiels).
+TEST (Voix, LeLissageEnPuissanceNeVoitPasLEspacementDesPartiels)
+{
+    for (const auto v : { 'a', 'i', 'u' })
+    {
+        const auto voyelle = materiau::voyelleNommee (v);
+        const auto x = materiau::voyelle (voyelle, 100.0, (int) fs, crete, fs);
+        const auto y = materiau::voyelle (voyelle, 100.0 * rapport (7.0), (int) fs, crete, fs);
+        EXPECT_GT (enveloppeCepstrale::ecart (x, y, fs).efficaceDb, 1.5) << v;
+        EXPECT_LT (enveloppeCepstrale::ecart (x, y, fs, enveloppeCepstrale::Lissage::puissance).efficaceDb, 0.4) << v;
+    }
 }
 
 // Sur les voix enregistrées, la part des trames voisées lues sur la note visée (à 50 cents près) à

@@ -31,6 +31,12 @@ TEST (OutilVoix, UnCasParGrille)
     EXPECT_TRUE (texte.contains ("| 8000 Hz | Ondrise | ")) << texte;
     EXPECT_TRUE (texte.contains ("/ 1 | ")) << texte;
     EXPECT_FALSE (texte.contains ("/ 2 |")) << texte;
+
+    // Une voyelle : son rendu, et la même refaite à la hauteur visée.
+    texte = lancer ({ "timbre", "--f0", "100", "--voyelles", "a", "--pitch", "7" }, code);
+    ASSERT_EQ (code, 0) << texte;
+    EXPECT_TRUE (texte.contains ("| a 100 Hz | +7 | refaite | ")) << texte;
+    EXPECT_TRUE (texte.contains ("| a 100 Hz | +7 | Ondrise | ")) << texte;
 }
 
 // Ce qui ne se mesure pas : une ligne, un code non nul, et rien qui tourne sans fin (un fondamental
@@ -44,6 +50,7 @@ TEST (OutilVoix, RefuseDUneLigne)
         { "tons", "--pitch" },
         { "formants", "--formant", "100" },
         { "parole", "/inexistant/voix.wav" },
+        { "timbre", "/inexistant/voix.wav" },
     };
     for (const auto& args : cas)
     {

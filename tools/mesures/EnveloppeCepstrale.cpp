@@ -14,6 +14,9 @@ namespace enveloppeCepstrale
         constexpr int ordre = 11;
         constexpr size_t n = 1 << ordre, saut = n / 4;
         constexpr size_t coefficients = 40;
+        // Le noyau du lissage en puissance, à la résolution du lissage cepstral : N / (2 × 40) cases
+        // de part et d'autre, arrondi.
+        constexpr long demiNoyau = (long) ((n + coefficients) / (2 * coefficients));
 
         double energie (const std::vector<float>& x, size_t debut)
         {
@@ -42,11 +45,16 @@ namespace enveloppeCepstrale
             }
 
             // L'enveloppe d'une trame, en dB, ajoutée à somme.
-            void ajouter (const std::vector<float>& x, size_t debut, std::vector<double>& somme)
+            void ajouter (const std::vector<float>& x, size_t debut, std::vector<double>& somme, Lissage lissage)
             {
                 for (size_t i = 0; i < n; ++i)
                     signal[i] = (float) (fenetre[i] * x[debut + i]);
                 fft.avant (signal.data(), spectre.data());
+                if (lissage == Lissage::puissance)
+                {
+                    lisserEnPuissance (somme);
+                    return;
+                }
                 for (size_t k = 0; k <= n / 2; ++k)
                 {
                     const auto p = (double) spectre[2 * k] * spectre[2 * k] + (double) spectre[2 * k + 1] * spectre[2 * k + 1];
@@ -62,9 +70,32 @@ namespace enveloppeCepstrale
                     somme[k] += 20.0 / std::log (10.0) * spectre[2 * k] / gain;
             }
 
+            // Les puissances de la trame moyennées sous un noyau de Hann de ±demiNoyau cases (le
+            // spectre d'un signal réel, replié en 0 et en N/2), en dB.
+            void lisserEnPuissance (std::vector<double>& somme)
+            {
+                const auto demi = (long) n / 2;
+                for (size_t k = 0; k <= n / 2; ++k)
+                    puissances[k] = (double) spectre[2 * k] * spectre[2 * k] + (double) spectre[2 * k + 1] * spectre[2 * k + 1];
+                for (long k = 0; k <= demi; ++k)
+                {
+                    auto s = 0.0, poids = 0.0;
+                    for (long j = -demiNoyau; j <= demiNoyau; ++j)
+                    {
+                        auto i = std::abs (k + j);
+                        if (i > demi)
+                            i = 2 * demi - i;
+                        const auto w = 0.5 + 0.5 * std::cos (constantes::pi * (double) j / (double) (demiNoyau + 1));
+                        s += w * puissances[(size_t) i];
+                        poids += w;
+                    }
+                    somme[(size_t) k] += 10.0 * std::log10 (s / poids + 1e-20);
+                }
+            }
+
             Transformee fft;
             TamponAligne signal, spectre;
-            std::vector<double> fenetre;
+            std::vector<double> fenetre, puissances = std::vector<double> (n / 2 + 1, 0.0);
             double gain = 1.0;
         };
 
@@ -82,7 +113,7 @@ namespace enveloppeCepstrale
         }
     }
 
-    Ecart ecart (const std::vector<float>& a, const std::vector<float>& b, double fs)
+    Ecart ecart (const std::vector<float>& a, const std::vector<float>& b, double fs, Lissage lissage)
     {
         const auto taille = std::min (a.size(), b.size());
         const auto fortesA = tramesFortes (a, taille), fortesB = tramesFortes (b, taille);
@@ -95,8 +126,8 @@ namespace enveloppeCepstrale
         std::vector<double> sA (n / 2 + 1, 0.0), sB (n / 2 + 1, 0.0);
         for (const auto k : communes)
         {
-            c.ajouter (a, k * saut, sA);
-            c.ajouter (b, k * saut, sB);
+            c.ajouter (a, k * saut, sA, lissage);
+            c.ajouter (b, k * saut, sB, lissage);
         }
         const auto kBas = (size_t) std::ceil (100.0 * (double) n / fs);
         const auto kHaut = (size_t) std::floor (std::min (8000.0, 0.45 * fs) * (double) n / fs);
@@ -117,6 +148,10 @@ namespace enveloppeCepstrale
             }
         }
         e.efficaceDb = std::sqrt (q / (double) d.size());
+        e.premiereCase = (double) kBas * fs / (double) n;
+        e.largeurCase = fs / (double) n;
+        for (const auto v : d)
+            e.courbe.push_back (v - m);
         return e;
     }
 }

@@ -232,26 +232,112 @@ namespace grilles
                 }
     }
 
-    void parole (const Options& o, const std::vector<std::string>& fichiers)
+    namespace
     {
         struct Voix { std::string nom; std::vector<float> x; double frequence = 0.0; };
-        std::vector<Voix> voix;
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        for (const auto& f : fichiers)
+
+        // Chaque fichier en mono (la moyenne de ses canaux) ; une erreur d'une ligne sur le premier illisible.
+        std::vector<Voix> lireVoix (const std::vector<std::string>& fichiers)
         {
-            const auto fichier = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (f.c_str()));
-            std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (fichier));
-            if (lecteur == nullptr || lecteur->lengthInSamples <= 0 || lecteur->lengthInSamples > (1 << 26))
-                throw std::runtime_error ("fichier illisible : " + f);
-            juce::AudioBuffer<float> b ((int) lecteur->numChannels, (int) lecteur->lengthInSamples);
-            lecteur->read (&b, 0, b.getNumSamples(), 0, true, true);
-            Voix v { fichier.getFileName().toStdString(), std::vector<float> ((size_t) b.getNumSamples(), 0.0f), lecteur->sampleRate };
-            for (int c = 0; c < b.getNumChannels(); ++c)
-                for (int i = 0; i < b.getNumSamples(); ++i)
-                    v.x[(size_t) i] += b.getSample (c, i) / (float) b.getNumChannels();
-            voix.push_back (std::move (v));
+            std::vector<Voix> voix;
+            juce::AudioFormatManager formats;
+            formats.registerBasicFormats();
+            for (const auto& f : fichiers)
+            {
+                const auto fichier = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (f.c_str()));
+                std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (fichier));
+                if (lecteur == nullptr || lecteur->lengthInSamples <= 0 || lecteur->lengthInSamples > (1 << 26))
+                    throw std::runtime_error ("fichier illisible : " + f);
+                juce::AudioBuffer<float> b ((int) lecteur->numChannels, (int) lecteur->lengthInSamples);
+                lecteur->read (&b, 0, b.getNumSamples(), 0, true, true);
+                Voix v { fichier.getFileName().toStdString(), std::vector<float> ((size_t) b.getNumSamples(), 0.0f), lecteur->sampleRate };
+                for (int c = 0; c < b.getNumChannels(); ++c)
+                    for (int i = 0; i < b.getNumSamples(); ++i)
+                        v.x[(size_t) i] += b.getSample (c, i) / (float) b.getNumChannels();
+                voix.push_back (std::move (v));
+            }
+            return voix;
         }
+    }
+
+    void timbre (const Options& o, const std::vector<std::string>& fichiers)
+    {
+        using enveloppeCepstrale::Lissage;
+        // Un son : une voix lue, ou sans fichier une voyelle calculée, qui a alors sa référence : la même voyelle
+        // refaite à la hauteur visée (mêmes formants), ce que donnerait une transposition exacte.
+        struct Son { std::string nom; std::vector<float> x; double frequence = 0.0; char voyelle = 0; double f0 = 0.0; };
+        std::vector<Son> sons;
+        for (auto& v : lireVoix (fichiers))
+            sons.push_back ({ v.nom, std::move (v.x), v.frequence });
+        for (const auto f0 : fichiers.empty() ? o.f0s : std::vector<double> {})
+            for (const auto v : o.voyelles)
+            {
+                char nom[32];
+                std::snprintf (nom, sizeof nom, "%c %g Hz", v, f0);
+                sons.push_back ({ nom, materiau::voyelle (materiau::voyelleNommee (v), f0, (int) fs, crete, fs), fs, v, f0 });
+            }
+
+        struct Cas
+        {
+            size_t son;
+            double pitch;
+            bool refaite;   // sinon, rendu
+            rendus::Rendu r;
+            enveloppeCepstrale::Ecart enDb, enPuissance;
+        };
+        std::vector<Cas> cas;
+        for (size_t s = 0; s < sons.size(); ++s)
+            for (const auto p : o.pitchs)
+            {
+                if (sons[s].voyelle != 0)
+                    cas.push_back ({ s, p, true, rendus::Rendu::ondrise, {}, {} });
+                for (const auto r : o.rendus)
+                    cas.push_back ({ s, p, false, r, {}, {} });
+            }
+        enParallele ((int) cas.size(), o.fils, [&] (int i)
+        {
+            auto& c = cas[(size_t) i];
+            const auto& son = sons[c.son];
+            const auto f = son.frequence;
+            const auto y = c.refaite ? materiau::voyelle (materiau::voyelleNommee (son.voyelle), son.f0 * std::exp2 (c.pitch / 12.0),
+                                                          (int) son.x.size(), crete, f)
+                                     : recale (c.r, son.x, rendus::transposer (c.r, son.x, f, c.pitch), f);
+            c.enDb = enveloppeCepstrale::ecart (son.x, y, f);
+            c.enPuissance = enveloppeCepstrale::ecart (son.x, y, f, Lissage::puissance);
+        });
+
+        // Avec --detail, l'écart en dB case par case, à quelques fréquences.
+        constexpr std::array<double, 8> frequencesDetail { 117, 200, 400, 800, 1500, 3000, 5000, 7000 };
+        std::printf ("| son | pitch | rendu | en dB : efficace | plus grande case | en puissance : efficace | plus grande case |");
+        if (o.detail)
+            for (const auto f : frequencesDetail)
+                std::printf (" %g Hz |", f);
+        std::printf ("\n|---|---|---|---|---|---|---|");
+        if (o.detail)
+            for (size_t i = 0; i < frequencesDetail.size(); ++i)
+                std::printf ("---|");
+        std::printf ("\n");
+        for (const auto& c : cas)
+        {
+            std::printf ("| %s | %+g | %s | %.2f dB | %.2f dB à %.0f Hz | %.2f dB | %.2f dB à %.0f Hz |", sons[c.son].nom.c_str(), c.pitch,
+                         c.refaite ? "refaite" : rendus::nom (c.r), c.enDb.efficaceDb, c.enDb.plusGrandDb, c.enDb.frequencePlusGrand,
+                         c.enPuissance.efficaceDb, c.enPuissance.plusGrandDb, c.enPuissance.frequencePlusGrand);
+            if (o.detail)
+                for (const auto f : frequencesDetail)
+                {
+                    const auto i = (long) std::lround ((f - c.enDb.premiereCase) / std::max (1e-9, c.enDb.largeurCase));
+                    if (i >= 0 && i < (long) c.enDb.courbe.size())
+                        std::printf (" %+.2f |", c.enDb.courbe[(size_t) i]);
+                    else
+                        std::printf (" |");
+                }
+            std::printf ("\n");
+        }
+    }
+
+    void parole (const Options& o, const std::vector<std::string>& fichiers)
+    {
+        const auto voix = lireVoix (fichiers);
 
         struct Cas
         {

@@ -29,6 +29,10 @@ namespace grilles
     // Clics sur des voyelles (3 s) × hauteurs (et formant seul, hauteur nulle) : largeur
     // (1 ms au plus) et pré-écho (−20 dB au plus).
     void attaques (const Options& o);
+    // L'écart d'enveloppe à long terme de voix enregistrées et de voyelles transposées, lissée en dB
+    // (celle de parole) et en puissance ; pour une voyelle, celui de la même voyelle refaite à la
+    // hauteur visée.
+    void timbre (const Options& o, const std::vector<std::string>& fichiers);
     // Des voix enregistrées : écart de timbre à +7, aller-retour +5/−5, et part des trames voisées
     // sur la note visée à −7, −5, +5.
     void parole (const Options& o, const std::vector<std::string>& fichiers);

@@ -14,6 +14,8 @@ namespace
         ondrise-voix tons [--frequences 60,100,...] [--pitch -24,...]
         ondrise-voix attaques [--f0 100,...] [--voyelles aiu] [--pitch -12,...] [--formant -4,4]
         ondrise-voix parole VOIX.wav...
+        ondrise-voix timbre VOIX.wav... [--pitch 3,5,7,-5,-7]
+        ondrise-voix timbre [--f0 100,150] [--voyelles aiu] [--pitch 3,5,7,-5,-7]
   options communes : --pairs (Rubber Band R2 -F --realtime et R3 -F à côté d'Ondrise),
                      --detail (chaque cas), --fils N (4 par défaut)
 
@@ -28,6 +30,9 @@ namespace
   parole     écart d'enveloppe cepstrale à long terme à +7 (efficace et plus grande case),
              aller-retour +5/−5 (distance log-spectrale), part des trames voisées sur la note
              visée à −7, −5 et +5 (à 50 cents près) et part tombée une octave au-dessus
+  timbre     l'écart d'enveloppe de parole, lissée en dB et en puissance, des voix transposées
+             ou, sans fichier, des voyelles transposées et de la même voyelle refaite à la hauteur
+             visée (« refaite ») ; --detail : l'écart en dB à quelques fréquences
 )";
 
     std::vector<double> liste (const juce::String& texte)
@@ -60,11 +65,14 @@ namespace
         }
         const auto grille = args[0];
         grilles::Options o;
+        const auto timbre = grille == "timbre";
         o.f0s = grille == "attaques" ? std::vector<double> { 100, 150, 220, 300, 400 }
-                                     : std::vector<double> { 80, 100, 120, 150, 200, 250, 330, 400, 520, 660, 800, 1000 };
-        o.voyelles = grille == "attaques" ? "aiu" : "aeiou";
+              : timbre ? std::vector<double> { 100, 150 }
+                       : std::vector<double> { 80, 100, 120, 150, 200, 250, 330, 400, 520, 660, 800, 1000 };
+        o.voyelles = grille == "attaques" || timbre ? "aiu" : "aeiou";
         o.pitchs = grille == "tons" ? deA (-24, 24, true)
-                 : grille == "attaques" ? std::vector<double> { -12, -7, -5, -3, 3, 5, 7, 12 } : deA (-12, 12, true);
+                 : grille == "attaques" ? std::vector<double> { -12, -7, -5, -3, 3, 5, 7, 12 }
+                 : timbre ? std::vector<double> { 3, 5, 7, -5, -7 } : deA (-12, 12, true);
         o.formants = grille == "attaques" ? std::vector<double> { -4, 4 } : deA (-6, 6, true);
         o.frequences = { 60, 100, 180, 220, 330, 440, 700, 1000, 1500, 2200, 3100, 5000, 8000 };
         std::vector<std::string> fichiers;
@@ -79,7 +87,7 @@ namespace
             else if (args[i] == "--fils")        o.fils = std::max (1, valeur().getIntValue());
             else if (args[i] == "--detail")      o.detail = true;
             else if (args[i] == "--pairs")       o.rendus = { rendus::Rendu::ondrise, rendus::Rendu::r2, rendus::Rendu::r3 };
-            else if (grille == "parole" && ! args[i].startsWith ("--")) fichiers.push_back (args[i].toStdString());
+            else if ((grille == "parole" || timbre) && ! args[i].startsWith ("--")) fichiers.push_back (args[i].toStdString());
             else throw std::invalid_argument ("option inconnue : " + args[i].toStdString());
         }
         if (o.voyelles.find_first_not_of ("aeiou") != std::string::npos || o.voyelles.empty())
@@ -104,6 +112,7 @@ namespace
         else if (grille == "tons")      grilles::tons (o);
         else if (grille == "attaques")  grilles::attaques (o);
         else if (grille == "parole" && ! fichiers.empty()) grilles::parole (o, fichiers);
+        else if (timbre)                grilles::timbre (o, fichiers);
         else
         {
             std::cerr << aide;
