@@ -25,7 +25,7 @@ TEST (OutilVoix, UnCasParGrille)
     EXPECT_TRUE (texte.contains ("| 150 Hz | Ondrise | ")) << texte;
     EXPECT_TRUE (texte.contains (" / 1 |")) << texte;
 
-    texte = lancer ({ "chant", "--f0", "520", "--voyelles", "a", "--vibrato", "50", "--pitch", "5", "--detail" }, code);
+    texte = lancer ({ "chant", "--f0", "520", "--voyelles", "a", "--vibrato", "50", "--souffle", "-200", "--pitch", "5", "--detail" }, code);
     ASSERT_EQ (code, 0) << texte;
     EXPECT_TRUE (texte.contains ("| a | 520 | ±50 cents | +5 | Ondrise |")) << texte;
     EXPECT_TRUE (texte.contains ("| 520 Hz | Ondrise | ")) << texte;

@@ -123,11 +123,12 @@ namespace materiau
                 phase += deuxPi * f / fs;
             }
         }
-        // Le souffle : un générateur congruentiel, les mêmes octets partout.
+        // Le souffle : un générateur congruentiel, les mêmes octets partout ; à 180 dB sous les
+        // harmoniques, rien.
         std::uint32_t germe = 12345u;
         const auto tirer = [&germe] { germe = germe * 1664525u + 1013904223u; return (double) (germe >> 8) / 16777216.0; };
         const auto gain = std::pow (10.0, souffleDb / 20.0);
-        for (auto f = 50.0; f < 0.5 * fs - 10.0; f += 5.0)
+        for (auto f = 50.0; gain > 1e-9 && f < 0.5 * fs - 10.0; f += 5.0)
         {
             const auto fr = f + 5.0 * tirer();
             const auto a = gain * enveloppe (v, fr);

@@ -23,8 +23,8 @@ namespace materiau
     // La voyelle chantée : son fondamental ondule de ±cents autour de f0 à frequenceVibrato Hz,
     // chaque partiel à l'amplitude de l'enveloppe là où il passe ; dessous, un souffle (des
     // sinusoïdes tous les 5 Hz, fréquences et phases tirées d'un germe fixe) à l'amplitude de
-    // l'enveloppe, souffleDb sous les harmoniques. Ce qui sépare une voix chantée d'une voyelle
-    // tenue : des harmoniques qui glissent, et du bruit entre eux.
+    // l'enveloppe, souffleDb sous les harmoniques (rien à −180 dB et en dessous). Ce qui sépare une
+    // voix chantée d'une voyelle tenue : des harmoniques qui glissent, et du bruit entre eux.
     std::vector<float> chantee (Voyelle v, double f0, double cents, double frequenceVibrato, double souffleDb, int n,
                                 double crete, double fs);
 
