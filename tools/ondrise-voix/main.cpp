@@ -1,5 +1,6 @@
-// ondrise-voix : les grilles de justesse d'Ondrise (voyelles, formant seul, sinusoïdes, attaques,
-// voix enregistrées), face à Rubber Band R2 et R3 dans le même passage avec --pairs.
+// ondrise-voix : les grilles de justesse d'Ondrise (voyelles, voyelles chantées, formant seul,
+// sinusoïdes, attaques, voix enregistrées), face à Rubber Band R2 et R3 dans le même passage avec
+// --pairs.
 #include "Grilles.h"
 
 #include <juce_core/juce_core.h>
