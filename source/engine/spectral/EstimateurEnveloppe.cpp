@@ -219,7 +219,7 @@ int EstimateurEnveloppe::choisirCoupure (float f0) const noexcept
             // sa fréquence, n'approche le plus fort de la trame à 30 dB : le grave d'une voix
             // parlée dont un formant ondule à 1,3 kHz garde sa coupure.
             const auto moitie = index / 2;
-            if (moitie < nBas)
+            if (moitie > 0 && moitie < nBas)
             {
                 auto periode = moitie;
                 for (int j = std::max (1, moitie - 2); j <= moitie + 2; ++j)
@@ -227,7 +227,8 @@ int EstimateurEnveloppe::choisirCoupure (float f0) const noexcept
                 if (c[periode] > maximum)
                 {
                     const auto* L = logSpectre.data();
-                    const auto fin = (int) (fractionSousLaPeriode * (float) tailleTrame / (float) periode);
+                    const auto sousLaPeriode = (int) (fractionSousLaPeriode * (float) tailleTrame / (float) periode);
+                    const auto fin = std::min (tailleTrame / 2 + 1, sousLaPeriode);
                     const auto plusFort = *std::max_element (L + 1, L + tailleTrame / 2 + 1);
                     if (*std::max_element (L + 1, L + std::max (2, fin)) < plusFort - ecartSousLaPeriode)
                         index = periode;
