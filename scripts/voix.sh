@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Les grilles de justesse complètes (docs/voix.md), Ondrise face à Rubber Band R2 (-F --realtime)
-# et R3 (-F) de Debian dans le même passage : voyelles, formant seul (Ondrise seul : Rubber Band ne
-# le règle pas en ligne de commande), sinusoïdes, attaques, voix enregistrées. Tableaux Markdown.
+# et R3 (-F) de Debian dans le même passage : voyelles, voyelles chantées, formant seul (Ondrise
+# seul : Rubber Band ne le règle pas en ligne de commande), sinusoïdes, attaques, voix enregistrées.
+# Tableaux Markdown.
 #   bash scripts/voix.sh [--fils N] [--detail]
 set -euo pipefail
 racine="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,6 +17,10 @@ bash "$racine/scripts/voix-mesures.sh" "$travail"
 
 echo "## Voyelles"; echo
 "$voix" voyelles --pairs "${options[@]}"
+echo; echo "## Voyelles chantées"; echo
+"$voix" chant --pairs "${options[@]}"
+echo; echo "## Voyelles chantées sans souffle"; echo
+"$voix" chant --souffle -200 --pairs "${options[@]}"
 echo; echo "## Formant seul"; echo
 "$voix" formants "${options[@]}"
 echo; echo "## Sinusoïdes"; echo

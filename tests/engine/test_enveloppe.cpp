@@ -146,6 +146,31 @@ TEST_P (Enveloppe, EnveloppePasseSurLesHarmoniques)
     EXPECT_GT (e.enveloppe[case800] - e.enveloppe[case3000], std::log (20.0));
 }
 
+// Une voix au-dessus de 700 Hz : sa période est sous la recherche, le plus grand pic qu'on y trouve
+// est celui de deux périodes. La coupure revient à la moitié de sa période (26 cases à 850 Hz), pas
+// à une période entière qui laisserait l'enveloppe épouser les harmoniques ; mais un son fort sous
+// sa fréquence (le fondamental grave d'une voix parlée) garde la coupure du pic trouvé.
+TEST_P (Enveloppe, VoixAigueCoupureALaDemiPeriode)
+{
+    Estimateur e (GetParam());
+    const auto sr = 44100.0, f0 = 850.0;
+    const auto periode = sr / f0;   // 51,9 échantillons
+    std::vector<float> m ((size_t) e.cases(), 1e-3f);
+    for (auto h = f0; h < sr / 2 - f0; h += f0)
+    {
+        const auto k = (size_t) std::lround (h * e.taille / sr);
+        m[k] = 1.0f;
+        m[k - 1] = m[k + 1] = 0.5f;
+    }
+    e.estimer (m);
+    EXPECT_NEAR (e.estimateur.coupure(), periode / 2.0, 1.0);
+
+    const auto grave = (size_t) std::lround (100.0 * e.taille / sr);
+    m[grave] = 0.1f;   // 20 dB sous les harmoniques
+    e.estimer (m);
+    EXPECT_NEAR (e.estimateur.coupure(), periode, 1.5);
+}
+
 INSTANTIATE_TEST_SUITE_P (Estimateur, Enveloppe,
                           ::testing::Values (transformeeNormalisee, Transformee::Fabrique {}),
                           nomRealisation);

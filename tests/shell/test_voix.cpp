@@ -264,9 +264,11 @@ namespace
         { "pd-voice.wav", -7.0, 100.0 }, { "pd-voice.wav", -5.0, 100.0 }, { "pd-voice.wav", 5.0, 95.5 },
         { "pd-voice2.wav", -7.0, 89.2 }, { "pd-voice2.wav", -5.0, 97.6 }, { "pd-voice2.wav", 5.0, 88.0 } };
 
-    // Chaque cas passé au jugement donné ; ses manqués, détaillés.
+    enum class Voix { parlees, chantee, toutes };
+
+    // Chaque cas des voix choisies passé au jugement donné ; ses manqués, détaillés.
     template <typename Juge>
-    void jugerSurLaNote (bool parleesSeules, Juge&& juge)
+    void jugerSurLaNote (Voix choisies, Juge&& juge)
     {
         Echecs e;
         for (const auto& c : casSurLaNote)
@@ -274,7 +276,7 @@ namespace
             double f = 0.0;
             const auto x = lireVoix (c.fichier, f);
             const auto parlee = std::string (c.fichier) != "pd-voice2.wav";
-            if (x.empty() || (parleesSeules && ! parlee))
+            if (x.empty() || (choisies == Voix::parlees && ! parlee) || (choisies == Voix::chantee && parlee))
                 continue;
             const auto s = justesse::suivi (x, transposition::parLeMoteur (x, f, c.pitch, 0.0), c.pitch, f);
             ++e.cas;
@@ -293,14 +295,23 @@ namespace
 // au-dessus).
 TEST (Voix, LaParoleEnregistreeResteSurLaNote)
 {
-    jugerSurLaNote (true, [] (const CasSurLaNote& c, const justesse::Suivi& s)
+    jugerSurLaNote (Voix::parlees, [] (const CasSurLaNote& c, const justesse::Suivi& s)
                     { return s.octaveDessus == 0.0 && 100.0 * s.surLaCible >= c.meilleurPair - 5.0; });
 }
 
-// Visée : au moins le meilleur pair sur chaque voix, la voix chantée vers 800 Hz comprise (le moteur
-// en est à 1 à 28 % sur elle). Hors de la CI, lancé par --gtest_also_run_disabled_tests.
+// La voix chantée vers 800 Hz, au large vibrato, au moins aussi souvent sur la note que le meilleur
+// pair : le moteur qui lisait sa période à deux périodes n'en gardait que 1 à 28 %, sa sortie se
+// lisant à la hauteur d'entrée ou en dessous.
+TEST (Voix, LaVoixChanteeResteSurLaNote)
+{
+    jugerSurLaNote (Voix::chantee, [] (const CasSurLaNote& c, const justesse::Suivi& s)
+                    { return 100.0 * s.surLaCible >= c.meilleurPair - 0.05; });
+}
+
+// Visée : au moins le meilleur pair sur chaque voix, la parole comprise (0,5 à 3 points sous lui
+// sur trois des quatre voix parlées). Hors de la CI, lancé par --gtest_also_run_disabled_tests.
 TEST (Voix, DISABLED_LesVoixEnregistreesRestentSurLaNote)
 {
-    jugerSurLaNote (false, [] (const CasSurLaNote& c, const justesse::Suivi& s)
+    jugerSurLaNote (Voix::toutes, [] (const CasSurLaNote& c, const justesse::Suivi& s)
                     { return 100.0 * s.surLaCible >= c.meilleurPair - 0.05; });
 }

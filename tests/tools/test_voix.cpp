@@ -25,6 +25,12 @@ TEST (OutilVoix, UnCasParGrille)
     EXPECT_TRUE (texte.contains ("| 150 Hz | Ondrise | ")) << texte;
     EXPECT_TRUE (texte.contains (" / 1 |")) << texte;
 
+    texte = lancer ({ "chant", "--f0", "520", "--voyelles", "a", "--vibrato", "50", "--souffle", "-200", "--pitch", "5", "--detail" }, code);
+    ASSERT_EQ (code, 0) << texte;
+    EXPECT_TRUE (texte.contains ("| a | 520 | ±50 cents | +5 | Ondrise |")) << texte;
+    EXPECT_TRUE (texte.contains ("| 520 Hz | Ondrise | ")) << texte;
+    EXPECT_TRUE (texte.contains (" / 1 |")) << texte;
+
     // La cible d'un ton transposé de +24 au-delà de 0,45 × 48 kHz n'est pas mesurée.
     texte = lancer ({ "tons", "--frequences", "8000", "--pitch", "-12,24" }, code);
     ASSERT_EQ (code, 0) << texte;
@@ -49,6 +55,8 @@ TEST (OutilVoix, RefuseDUneLigne)
         { "voyelles", "--voyelles", "ay" },
         { "tons", "--pitch" },
         { "formants", "--formant", "100" },
+        { "chant", "--vibrato", "x" },
+        { "chant", "--souffle", "6" },
         { "parole", "/inexistant/voix.wav" },
         { "timbre", "/inexistant/voix.wav" },
     };

@@ -92,32 +92,62 @@ namespace justesse
         return y;
     }
 
+    namespace
+    {
+        // Les trames de la sortie lues d ≥ 0 trames plus tard que celles de l'entrée (d < 0 : plus tôt).
+        Suivi compter (const std::vector<hauteur::Trame>& a, const std::vector<hauteur::Trame>& b, double demiTons, int d)
+        {
+            const auto rapport = std::exp2 (demiTons / 12.0);
+            Suivi s;
+            s.f0EntreeHz = hauteur::mediane (a);
+            int sur = 0, dessus = 0, dessous = 0;
+            for (size_t k = 0; k < a.size(); ++k)
+            {
+                const auto kb = (long) k + d;
+                if (! a[k].voisee || kb < 0 || kb >= (long) b.size())
+                    continue;
+                ++s.trames;
+                // La hauteur lue même là où la sortie passe le seuil de voisement : aux transitions
+                // d'une voix, sa fenêtre de 50 ms mêle deux hauteurs, et le creux remonte.
+                const auto& t = b[(size_t) kb];
+                if (t.f0 <= 0.0)
+                    continue;
+                const auto c = cents (t.f0, a[k].f0 * rapport);
+                sur += std::abs (c) <= 50.0 ? 1 : 0;
+                dessus += std::abs (c - 1200.0) <= 50.0 ? 1 : 0;
+                dessous += std::abs (c + 1200.0) <= 50.0 ? 1 : 0;
+            }
+            const auto part = [&s] (int n) { return s.trames > 0 ? (double) n / s.trames : 0.0; };
+            s.surLaCible = part (sur);
+            s.octaveDessus = part (dessus);
+            s.octaveDessous = part (dessous);
+            return s;
+        }
+    }
+
     Suivi suivi (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs)
     {
-        const auto alignee = recaler (sortie, decalage (entree, sortie, fs));
-        const auto a = hauteur::suivre (entree, fs), b = hauteur::suivre (alignee, fs);
-        const auto rapport = std::exp2 (demiTons / 12.0);
-        Suivi s;
-        s.f0EntreeHz = hauteur::mediane (a);
-        int sur = 0, dessus = 0, dessous = 0;
-        for (size_t k = 0; k < std::min (a.size(), b.size()); ++k)
+        return suiviAligne (entree, recaler (sortie, decalage (entree, sortie, fs)), demiTons, fs);
+    }
+
+    Suivi suiviAligne (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs)
+    {
+        const auto a = hauteur::suivre (entree, fs);
+        auto b = hauteur::suivre (sortie, fs);
+        b.resize (std::min (a.size(), b.size()));
+        return compter (a, b, demiTons, 0);
+    }
+
+    Suivi suiviAuMieux (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs)
+    {
+        const auto a = hauteur::suivre (entree, fs), b = hauteur::suivre (sortie, fs);
+        auto meilleur = compter (a, b, demiTons, 0);
+        for (int d = -20; d <= 20; ++d)
         {
-            if (! a[k].voisee)
-                continue;
-            ++s.trames;
-            // La hauteur lue même là où la sortie passe le seuil de voisement : aux transitions
-            // d'une voix, sa fenêtre de 50 ms mêle deux hauteurs, et le creux remonte.
-            if (b[k].f0 <= 0.0)
-                continue;
-            const auto c = cents (b[k].f0, a[k].f0 * rapport);
-            sur += std::abs (c) <= 50.0 ? 1 : 0;
-            dessus += std::abs (c - 1200.0) <= 50.0 ? 1 : 0;
-            dessous += std::abs (c + 1200.0) <= 50.0 ? 1 : 0;
+            const auto s = compter (a, b, demiTons, d);
+            if (s.surLaCible > meilleur.surLaCible)
+                meilleur = s;
         }
-        const auto part = [&s] (int n) { return s.trames > 0 ? (double) n / s.trames : 0.0; };
-        s.surLaCible = part (sur);
-        s.octaveDessus = part (dessus);
-        s.octaveDessous = part (dessous);
-        return s;
+        return meilleur;
     }
 }

@@ -42,6 +42,14 @@ namespace justesse
     };
     Suivi suivi (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs);
 
+    // Le même sur une sortie déjà alignée sur l'entrée (un rendu d'Ondrise, latence retirée) : sur un
+    // son tenu, les enveloppes d'énergie n'ont rien à corréler, le recalage s'y trompe.
+    Suivi suiviAligne (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs);
+
+    // Le même sur une sortie de latence inconnue, sur un son tenu : le décalage de trames (de 10 ms,
+    // ±200 ms) qui met le plus de trames sur la note.
+    Suivi suiviAuMieux (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs);
+
     // Le décalage (échantillons) qui recale b sur a : b[i + d] ≈ a[i], par la corrélation de leurs
     // enveloppes d'énergie (millisecondes) sur ±200 ms.
     int decalage (const std::vector<float>& a, const std::vector<float>& b, double fs);

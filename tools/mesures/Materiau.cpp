@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace materiau
@@ -99,6 +100,55 @@ namespace materiau
             plusGrand = std::max (plusGrand, std::abs (s));
         std::vector<float> x (somme.size());
         for (size_t i = 0; i < x.size(); ++i)
+            x[i] = (float) (somme[i] * crete / plusGrand);
+        return x;
+    }
+
+    std::vector<float> chantee (Voyelle v, double f0, double cents, double frequenceVibrato, double souffleDb, int n,
+                                double crete, double fs)
+    {
+        constexpr double deuxPi = 2.0 * constantes::pi;
+        const auto taille = (size_t) std::max (n, 0);
+        std::vector<double> f0s (taille), somme (taille, 0.0);
+        for (size_t i = 0; i < taille; ++i)
+            f0s[i] = f0 * std::exp2 (cents / 1200.0 * std::sin (deuxPi * frequenceVibrato * (double) i / fs));
+        const auto plusHaut = f0 * std::exp2 (std::abs (cents) / 1200.0);
+        for (int p = 1; f0 > 0.0 && p * plusHaut < 0.5 * fs; ++p)
+        {
+            auto phase = 0.7 * p * p;
+            for (size_t i = 0; i < taille; ++i)
+            {
+                const auto f = p * f0s[i];
+                somme[i] += enveloppe (v, f) * std::sin (phase);
+                phase += deuxPi * f / fs;
+            }
+        }
+        // Le souffle : un générateur congruentiel, les mêmes octets partout ; à 180 dB sous les
+        // harmoniques, rien.
+        std::uint32_t germe = 12345u;
+        const auto tirer = [&germe] { germe = germe * 1664525u + 1013904223u; return (double) (germe >> 8) / 16777216.0; };
+        const auto gain = std::pow (10.0, souffleDb / 20.0);
+        for (auto f = 50.0; gain > 1e-9 && f < 0.5 * fs - 10.0; f += 5.0)
+        {
+            const auto fr = f + 5.0 * tirer();
+            const auto a = gain * enveloppe (v, fr);
+            const auto w = deuxPi * fr / fs;
+            const auto cw = std::cos (w), sw = std::sin (w);
+            const auto phase = deuxPi * tirer();
+            auto re = std::cos (phase), im = std::sin (phase);
+            for (auto& s : somme)
+            {
+                s += a * im;
+                const auto r = re * cw - im * sw;
+                im = re * sw + im * cw;
+                re = r;
+            }
+        }
+        auto plusGrand = 1e-30;
+        for (const auto s : somme)
+            plusGrand = std::max (plusGrand, std::abs (s));
+        std::vector<float> x (taille);
+        for (size_t i = 0; i < taille; ++i)
             x[i] = (float) (somme[i] * crete / plusGrand);
         return x;
     }

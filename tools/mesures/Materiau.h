@@ -20,6 +20,14 @@ namespace materiau
     // Nyquist à l'amplitude de l'enveloppe, phases éparpillées.
     std::vector<float> voyelle (Voyelle v, double f0, int n, double crete, double fs);
 
+    // La voyelle chantée : son fondamental ondule de ±cents autour de f0 à frequenceVibrato Hz,
+    // chaque partiel à l'amplitude de l'enveloppe là où il passe ; dessous, un souffle (des
+    // sinusoïdes tous les 5 Hz, fréquences et phases tirées d'un germe fixe) à l'amplitude de
+    // l'enveloppe, souffleDb sous les harmoniques (rien à −180 dB et en dessous). Ce qui sépare une
+    // voix chantée d'une voyelle tenue : des harmoniques qui glissent, et du bruit entre eux.
+    std::vector<float> chantee (Voyelle v, double f0, double cents, double frequenceVibrato, double souffleDb, int n,
+                                double crete, double fs);
+
     std::vector<float> sinus (double f, int n, double amplitude, double fs);
 
     // Un clic d'un échantillon de 0,8 toutes les 0,25 s (le premier à 0,25 s) sur la voyelle à f0,

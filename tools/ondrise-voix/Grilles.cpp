@@ -21,6 +21,7 @@ namespace grilles
     {
         constexpr double fs = 48000.0;
         constexpr double crete = 0.25;   // −12 dBFS
+        constexpr double frequenceVibrato = 5.5;   // Hz
 
         std::string signe (double p)
         {
@@ -93,6 +94,60 @@ namespace grilles
                     }
                 std::printf ("| %g Hz | %s | %d / %d | %.0f cents (%s) | %d / %d | %.1f dB (%s) |\n", f0, rendus::nom (r),
                              ecart.hors, n, ecart.valeur, ecart.cas.c_str(), perte.hors, n, perte.valeur, perte.cas.c_str());
+            }
+    }
+
+    void chant (const Options& o)
+    {
+        struct Cas { char v; double f0, cents, pitch; rendus::Rendu r; justesse::Suivi s; };
+        std::vector<Cas> cas;
+        for (const auto f0 : o.f0s)
+            for (const auto r : o.rendus)
+                for (const auto v : o.voyelles)
+                    for (const auto cents : o.vibratos)
+                        for (const auto p : o.pitchs)
+                            cas.push_back ({ v, f0, cents, p, r, {} });
+        enParallele ((int) cas.size(), o.fils, [&] (int i)
+        {
+            auto& c = cas[(size_t) i];
+            // Après un quart de seconde de silence : le lissage des réglages et le fondu vers le
+            // chemin spectral, partis de zéro à la préparation, sont posés quand la voix commence (sans
+            // quoi ses quatre premières trames sortent à mi-chemin de leur hauteur chez Ondrise).
+            auto x = materiau::chantee (materiau::voyelleNommee (c.v), c.f0, c.cents, frequenceVibrato, o.souffleDb,
+                                        (int) fs, crete, fs);
+            x.insert (x.begin(), (size_t) (fs / 4), 0.0f);
+            const auto y = rendus::transposer (c.r, x, fs, c.pitch);
+            c.s = c.r == rendus::Rendu::ondrise ? justesse::suiviAligne (x, y, c.pitch, fs) : justesse::suiviAuMieux (x, y, c.pitch, fs);
+        });
+
+        const auto nomCas = [] (const Cas& c)
+        {
+            return std::string (1, c.v) + " ±" + std::to_string ((int) c.cents) + " cents " + signe (c.pitch);
+        };
+        if (o.detail)
+        {
+            std::printf ("| voyelle | f0 | vibrato | pitch | rendu | sur la note | une octave au-dessus |\n|---|---|---|---|---|---|---|\n");
+            for (const auto& c : cas)
+                std::printf ("| %c | %g | ±%g cents | %+g | %s | %.1f %% | %.1f %% |\n", c.v, c.f0, c.cents, c.pitch,
+                             rendus::nom (c.r), 100.0 * c.s.surLaCible, 100.0 * c.s.octaveDessus);
+            std::printf ("\n");
+        }
+        std::printf ("| f0 | rendu | sous 90 %% sur la note | moyenne | pire |\n|---|---|---|---|---|\n");
+        for (const auto f0 : o.f0s)
+            for (const auto r : o.rendus)
+            {
+                Pire pire;
+                auto n = 0;
+                auto somme = 0.0;
+                for (const auto& c : cas)
+                    if (c.f0 == f0 && c.r == r)
+                    {
+                        ++n;
+                        somme += c.s.surLaCible;
+                        pire.voir (c.s.surLaCible < 0.9, 100.0 * c.s.surLaCible, nomCas (c), false);
+                    }
+                std::printf ("| %g Hz | %s | %d / %d | %.1f %% | %.1f %% (%s) |\n", f0, rendus::nom (r), pire.hors, n,
+                             100.0 * somme / std::max (n, 1), pire.valeur, pire.cas.c_str());
             }
     }
 

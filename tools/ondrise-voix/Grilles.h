@@ -12,6 +12,8 @@ namespace grilles
     struct Options
     {
         std::vector<double> f0s, pitchs, formants, frequences;
+        std::vector<double> vibratos { 50.0, 100.0 };   // cents
+        double souffleDb = -50.0;
         std::string voyelles;
         std::vector<rendus::Rendu> rendus { rendus::Rendu::ondrise };
         bool detail = false;
@@ -21,6 +23,11 @@ namespace grilles
     // Voyelles tenues (1 s) × f0 × hauteurs : écart de la hauteur lue à la cible (25 cents au
     // plus) et perte du fondamental face au plus fort partiel (6 dB au plus).
     void voyelles (const Options& o);
+    // Voyelles chantées (1 s après 0,25 s de silence, vibrato à 5,5 Hz, souffle sous les
+    // harmoniques) × f0 × vibratos × hauteurs : la part des trames voisées lues sur la note visée (à
+    // 50 cents près), 90 % au moins. Les rendus de Rubber Band, de latence inconnue sur un son tenu,
+    // au décalage qui leur va le mieux.
+    void chant (const Options& o);
     // Hauteur nulle, formant seul : la hauteur lue reste celle de l'entrée.
     void formants (const Options& o);
     // Sinusoïdes (−12 dBFS, 1 s) × hauteurs, cible entre 50 Hz et 0,45 × la fréquence : la cible

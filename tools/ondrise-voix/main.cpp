@@ -1,5 +1,6 @@
-// ondrise-voix : les grilles de justesse d'Ondrise (voyelles, formant seul, sinusoïdes, attaques,
-// voix enregistrées), face à Rubber Band R2 et R3 dans le même passage avec --pairs.
+// ondrise-voix : les grilles de justesse d'Ondrise (voyelles, voyelles chantées, formant seul,
+// sinusoïdes, attaques, voix enregistrées), face à Rubber Band R2 et R3 dans le même passage avec
+// --pairs.
 #include "Grilles.h"
 
 #include <juce_core/juce_core.h>
@@ -10,6 +11,7 @@
 namespace
 {
     const char* const aide = R"(usage : ondrise-voix voyelles [--f0 80,100,...] [--pitch -12,...] [--voyelles aeiou]
+        ondrise-voix chant [--f0 300,...] [--vibrato 50,100] [--souffle -50] [--pitch -12,...] [--voyelles aiu]
         ondrise-voix formants [--f0 ...] [--formant -6,...] [--voyelles aeiou]
         ondrise-voix tons [--frequences 60,100,...] [--pitch -24,...]
         ondrise-voix attaques [--f0 100,...] [--voyelles aiu] [--pitch -12,...] [--formant -4,4]
@@ -22,6 +24,9 @@ namespace
   voyelles   voyelles harmoniques tenues (48 kHz, 1 s, crête −12 dBFS) transposées : la hauteur
              lue par YIN sur toute l'étendue d'une voix, en cents de la cible (25 au plus), et la
              perte du fondamental face au plus fort partiel par rapport à l'entrée (6 dB au plus)
+  chant      voyelles chantées (48 kHz, 1 s, crête −12 dBFS, vibrato de ±cents à 5,5 Hz, souffle
+             tant de dB sous les harmoniques) transposées : la part des trames voisées lues sur la
+             note visée (à 50 cents près), 90 % au moins
   formants   hauteur nulle, formant seul : la hauteur lue reste celle de l'entrée (Ondrise seul)
   tons       sinusoïdes (−12 dBFS, 1 s), cible entre 50 Hz et 21,6 kHz : la cible est le plus fort
              partiel, à ±6 dB de l'entrée, et rien d'autre à moins de 30 dB d'elle
@@ -68,10 +73,11 @@ namespace
         const auto timbre = grille == "timbre";
         o.f0s = grille == "attaques" ? std::vector<double> { 100, 150, 220, 300, 400 }
               : timbre ? std::vector<double> { 100, 150 }
-                       : std::vector<double> { 80, 100, 120, 150, 200, 250, 330, 400, 520, 660, 800, 1000 };
-        o.voyelles = grille == "attaques" || timbre ? "aiu" : "aeiou";
+              : grille == "chant" ? std::vector<double> { 300, 400, 520, 660, 800, 1000 }
+                                  : std::vector<double> { 80, 100, 120, 150, 200, 250, 330, 400, 520, 660, 800, 1000 };
+        o.voyelles = grille == "attaques" || grille == "chant" || timbre ? "aiu" : "aeiou";
         o.pitchs = grille == "tons" ? deA (-24, 24, true)
-                 : grille == "attaques" ? std::vector<double> { -12, -7, -5, -3, 3, 5, 7, 12 }
+                 : grille == "attaques" || grille == "chant" ? std::vector<double> { -12, -7, -5, -3, 3, 5, 7, 12 }
                  : timbre ? std::vector<double> { 3, 5, 7, -5, -7 } : deA (-12, 12, true);
         o.formants = grille == "attaques" ? std::vector<double> { -4, 4 } : deA (-6, 6, true);
         o.frequences = { 60, 100, 180, 220, 330, 440, 700, 1000, 1500, 2200, 3100, 5000, 8000 };
@@ -83,6 +89,8 @@ namespace
             else if (args[i] == "--pitch")       o.pitchs = liste (valeur());
             else if (args[i] == "--formant")     o.formants = liste (valeur());
             else if (args[i] == "--frequences")  o.frequences = liste (valeur());
+            else if (args[i] == "--vibrato")     o.vibratos = liste (valeur());
+            else if (args[i] == "--souffle")     o.souffleDb = liste (valeur()).at (0);
             else if (args[i] == "--voyelles")    o.voyelles = valeur().toStdString();
             else if (args[i] == "--fils")        o.fils = std::max (1, valeur().getIntValue());
             else if (args[i] == "--detail")      o.detail = true;
@@ -103,11 +111,14 @@ namespace
         dans (o.frequences, 20.0, 21600.0, "--frequences");
         dans (o.pitchs, -48.0, 48.0, "--pitch");
         dans (o.formants, -48.0, 48.0, "--formant");
+        dans (o.vibratos, 0.0, 600.0, "--vibrato");
+        dans ({ o.souffleDb }, -200.0, 0.0, "--souffle");
         o.fils = std::min (o.fils, 64);
         if (o.rendus.size() > 1 && ! rendus::rubberBandPresent())
             throw std::runtime_error ("rubberband introuvable (apt-get install rubberband-cli)");
 
         if (grille == "voyelles")       grilles::voyelles (o);
+        else if (grille == "chant")     grilles::chant (o);
         else if (grille == "formants")  grilles::formants (o);
         else if (grille == "tons")      grilles::tons (o);
         else if (grille == "attaques")  grilles::attaques (o);

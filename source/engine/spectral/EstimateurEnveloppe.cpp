@@ -17,6 +17,8 @@ namespace
     constexpr double frequenceBasse = 70.0;
     constexpr double coupureParDefaut = 0.0015;  // secondes
     constexpr int coupureMin = 24;
+    constexpr float fractionSousLaPeriode = 0.7f;   // de la fréquence d'une période plus courte
+    constexpr float ecartSousLaPeriode = 3.45f;     // népers, 30 dB
 
     int arrondi (double x) noexcept
     {
@@ -209,8 +211,30 @@ int EstimateurEnveloppe::choisirCoupure (float f0) const noexcept
             auto index = nBas;
             while (c[index] != maximum)
                 ++index;
-            if (index > 0)
-                coupureCepstre = index / 2;
+            // Au-dessus de 700 Hz, la période est sous la recherche et le plus grand pic y est celui
+            // de deux périodes : la coupure qu'il donnait (une période) laissait l'enveloppe épouser
+            // les harmoniques, et transposés ils tombaient dans ses creux pendant que le bruit entre
+            // eux montait à leur place (une voix chantée à 800 Hz ressortait à sa hauteur d'entrée).
+            // La moitié est la période si son pic est plus grand encore et que rien, sous 0,7 fois
+            // sa fréquence, n'approche le plus fort de la trame à 30 dB : le grave d'une voix
+            // parlée dont un formant ondule à 1,3 kHz garde sa coupure.
+            const auto moitie = index / 2;
+            if (moitie > 0 && moitie < nBas)
+            {
+                auto periode = moitie;
+                for (int j = std::max (1, moitie - 2); j <= moitie + 2; ++j)
+                    periode = c[j] > c[periode] ? j : periode;
+                if (c[periode] > maximum)
+                {
+                    const auto* L = logSpectre.data();
+                    const auto sousLaPeriode = (int) (fractionSousLaPeriode * (float) tailleTrame / (float) periode);
+                    const auto fin = std::min (tailleTrame / 2 + 1, sousLaPeriode);
+                    const auto plusFort = *std::max_element (L + 1, L + tailleTrame / 2 + 1);
+                    if (*std::max_element (L + 1, L + std::max (2, fin)) < plusFort - ecartSousLaPeriode)
+                        index = periode;
+                }
+            }
+            coupureCepstre = index / 2;
         }
     }
 
