@@ -14,9 +14,19 @@ namespace
     constexpr int baseEssai = 21000;
     constexpr int plagesEssai = 1000;
 
+    // Les numéros de processus de Windows sont des multiples de 4, et Wine les reprend au-dessous de
+    // quelques milliers : modulo 1000, deux tests lancés ensemble pouvaient tomber sur les mêmes ports
+    // (250 plages seulement). Divisés par 4, ils restent distincts tant qu'ils sont sous 4000.
+   #ifdef _WIN32
+    constexpr int pasDesProcessus = 4;
+   #else
+    constexpr int pasDesProcessus = 1;
+   #endif
+
     const bool portEssaiFixe = []
     {
-        const auto base = baseEssai + (int) (::getpid() % plagesEssai) * brimela::reseau::nombrePorts;
+        const auto plage = (int) (::getpid() / pasDesProcessus % plagesEssai);
+        const auto base = baseEssai + plage * brimela::reseau::nombrePorts;
         return essai::definirVariable (brimela::reseau::variablePortEssai, std::to_string (base).c_str());
     }();
 }

@@ -130,3 +130,21 @@ TEST_F (ChefEssai, NEcouteQueSurLaBoucleLocale)
     juce::StreamingSocket voisine;
     EXPECT_TRUE (voisine.createListener (essai::port (4), "127.0.0.2"));
 }
+
+// Un pair qui n'a envoyé que le début d'une trame laisse la lecture de sa liaison attendre le reste
+// dans recv : la fermeture du socket doit l'en tirer, sans quoi détruire le chef attendrait ce pair.
+TEST_F (ChefEssai, DetruitVitePendantUneTrameInachevee)
+{
+    auto pair = membre();
+    juce::MemoryOutputStream debut;
+    debut.writeInt ((int) brimela::reseau::magieTrame);
+    debut.writeInt (1000);
+    debut.write ("{\"type\"", 7);
+    ASSERT_TRUE (pair->ecrireOctets (debut.getData(), debut.getDataSize()));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    const auto avant = juce::Time::getMillisecondCounter();
+    chef.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - avant, 2500u);
+    EXPECT_TRUE (pair->fermeParLautre (delaiMs));
+}

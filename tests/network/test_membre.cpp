@@ -69,18 +69,34 @@ namespace
 
 TEST (Membre, SeConnecteApresTroisRefusSansPause)
 {
+    // Du début de la construction d'une instance à sa première trame chez le chef du port donné.
+    const auto arrivee = [] (ChefEssai& c, std::unique_ptr<OndriseProcessor>& p)
+    {
+        const auto debut = juce::Time::getMillisecondCounter();
+        p = std::make_unique<OndriseProcessor> (OndriseProcessor::Reseau::membre);
+        EXPECT_TRUE (essai::attendre ([&c] { return c.premiere() != nullptr; }, delaiMs));
+        return juce::Time::getMillisecondCounter() - debut;
+    };
+
+    juce::uint32 reference = 0;
+    {
+        ChefEssai premierPort (0);
+        ASSERT_TRUE (premierPort.ecoute);
+        std::unique_ptr<OndriseProcessor> p;
+        reference = arrivee (premierPort, p);
+    }
+
     ChefEssai c (3);
     ASSERT_TRUE (c.ecoute);
+    std::unique_ptr<OndriseProcessor> p;
+    const auto apresTroisRefus = arrivee (c, p);
 
-    const auto debut = juce::Time::getMillisecondCounter();
-    OndriseProcessor p { OndriseProcessor::Reseau::membre };
-    ASSERT_TRUE (essai::attendre ([&c] { return c.premiere() != nullptr; }, delaiMs));
-
-    // La pause de 2000 ms ne suit qu'un cycle où les six ports ont refusé : après elle, ce serait
-    // trop tard (la borne est la pause elle-même, pour qu'une machine chargée ne fasse pas échouer).
-    EXPECT_LT (juce::Time::getMillisecondCounter() - debut, 2000u);
+    // La pause de 2000 ms ne suit qu'un cycle où les six ports ont refusé : trois refus ne la coûtent
+    // pas. La référence du même passage, sans refus, retranche la construction et la charge ; la
+    // borne, à mi-chemin de la pause, laisse 1 s d'écart entre les deux mesures.
+    EXPECT_LT (apresTroisRefus, reference + 1000u) << "référence sans refus : " << reference << " ms";
     ASSERT_TRUE (c.attendreBonjour());
-    EXPECT_EQ (c.premiere()->id, p.membreReseau().identifiant());
+    EXPECT_EQ (c.premiere()->id, p->membreReseau().identifiant());
     EXPECT_EQ (c.premiere()->plugin, "Ondrise");
     EXPECT_EQ (c.premiere()->role, "plugin");
     EXPECT_EQ (c.premiere()->version, JucePlugin_VersionString) << "la version du fichier VERSION";
