@@ -26,8 +26,8 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
 
 # La découverte des tests lance les exécutables sous Wine.
 source scripts/wine.sh
-ouvrir_wine
 trap fermer_wine EXIT
+ouvrir_wine
 debut=$SECONDS
 cmake --build build-windows -j2 "$@"
 echo "construction Windows : $((SECONDS - debut)) s" >&2
