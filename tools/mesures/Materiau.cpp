@@ -46,6 +46,32 @@ namespace materiau
                 a *= resonance (f, t.frequences[k], t.largeurs[k]);
             return a;
         }
+
+        // Une sinusoïde ajoutée par un oscillateur qui tourne d'un pas fixe, en double : exacte sur
+        // des secondes, sans un sinus par échantillon.
+        void ajouterSinusoide (std::vector<double>& somme, double amplitude, double pas, double phase)
+        {
+            const auto cw = std::cos (pas), sw = std::sin (pas);
+            auto re = std::cos (phase), im = std::sin (phase);
+            for (auto& s : somme)
+            {
+                s += amplitude * im;
+                const auto r = re * cw - im * sw;
+                im = re * sw + im * cw;
+                re = r;
+            }
+        }
+
+        std::vector<float> aLaCrete (const std::vector<double>& somme, double crete)
+        {
+            auto plusGrand = 1e-30;
+            for (const auto s : somme)
+                plusGrand = std::max (plusGrand, std::abs (s));
+            std::vector<float> x (somme.size());
+            for (size_t i = 0; i < x.size(); ++i)
+                x[i] = (float) (somme[i] * crete / plusGrand);
+            return x;
+        }
     }
 
     Voyelle voyelleNommee (char c)
@@ -78,30 +104,10 @@ namespace materiau
 
     std::vector<float> voyelle (Voyelle v, double f0, int n, double crete, double fs)
     {
-        // Chaque partiel tourne d'un pas fixe, en double : exact sur des secondes, sans un sinus
-        // par échantillon et par partiel.
         std::vector<double> somme ((size_t) std::max (n, 0), 0.0);
         for (int p = 1; f0 > 0.0 && p * f0 < 0.5 * fs; ++p)
-        {
-            const auto a = enveloppe (v, p * f0);
-            const auto w = 2.0 * constantes::pi * p * f0 / fs;
-            const auto cw = std::cos (w), sw = std::sin (w);
-            auto re = std::cos (0.7 * p * p), im = std::sin (0.7 * p * p);
-            for (auto& s : somme)
-            {
-                s += a * im;
-                const auto r = re * cw - im * sw;
-                im = re * sw + im * cw;
-                re = r;
-            }
-        }
-        auto plusGrand = 1e-30;
-        for (const auto s : somme)
-            plusGrand = std::max (plusGrand, std::abs (s));
-        std::vector<float> x (somme.size());
-        for (size_t i = 0; i < x.size(); ++i)
-            x[i] = (float) (somme[i] * crete / plusGrand);
-        return x;
+            ajouterSinusoide (somme, enveloppe (v, p * f0), 2.0 * constantes::pi * p * f0 / fs, 0.7 * p * p);
+        return aLaCrete (somme, crete);
     }
 
     std::vector<float> chantee (Voyelle v, double f0, double cents, double frequenceVibrato, double souffleDb, int n,
@@ -131,26 +137,10 @@ namespace materiau
         for (auto f = 50.0; gain > 1e-9 && f < 0.5 * fs - 10.0; f += 5.0)
         {
             const auto fr = f + 5.0 * tirer();
-            const auto a = gain * enveloppe (v, fr);
-            const auto w = deuxPi * fr / fs;
-            const auto cw = std::cos (w), sw = std::sin (w);
             const auto phase = deuxPi * tirer();
-            auto re = std::cos (phase), im = std::sin (phase);
-            for (auto& s : somme)
-            {
-                s += a * im;
-                const auto r = re * cw - im * sw;
-                im = re * sw + im * cw;
-                re = r;
-            }
+            ajouterSinusoide (somme, gain * enveloppe (v, fr), deuxPi * fr / fs, phase);
         }
-        auto plusGrand = 1e-30;
-        for (const auto s : somme)
-            plusGrand = std::max (plusGrand, std::abs (s));
-        std::vector<float> x (taille);
-        for (size_t i = 0; i < taille; ++i)
-            x[i] = (float) (somme[i] * crete / plusGrand);
-        return x;
+        return aLaCrete (somme, crete);
     }
 
     std::vector<float> sinus (double f, int n, double amplitude, double fs)
