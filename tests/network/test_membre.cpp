@@ -86,15 +86,22 @@ TEST (Membre, SeConnecteApresTroisRefusSansPause)
         reference = arrivee (premierPort, p);
     }
 
+    // Ce que coûtent trois refus eux-mêmes, tentés comme le membre les tente (250 ms au plus
+    // chacun) : sous Wine, un refus attend souvent tout son délai.
+    const auto debutRefus = juce::Time::getMillisecondCounter();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FALSE (juce::StreamingSocket().connect ("127.0.0.1", essai::port (k), 250)) << "le port " << k << " devait refuser";
+    const auto refus = juce::Time::getMillisecondCounter() - debutRefus;
+
     ChefEssai c (3);
     ASSERT_TRUE (c.ecoute);
     std::unique_ptr<OndriseProcessor> p;
     const auto apresTroisRefus = arrivee (c, p);
 
     // La pause de 2000 ms ne suit qu'un cycle où les six ports ont refusé : trois refus ne la coûtent
-    // pas. La référence du même passage, sans refus, retranche la construction et la charge ; la
-    // borne, à mi-chemin de la pause, laisse 1 s d'écart entre les deux mesures.
-    EXPECT_LT (apresTroisRefus, reference + 1000u) << "référence sans refus : " << reference << " ms";
+    // pas. La référence du même passage, sans refus, plus le coût des refus, retranche la
+    // construction et la charge ; la borne, à mi-chemin de la pause, laisse 1 s d'écart.
+    EXPECT_LT (apresTroisRefus, reference + refus + 1000u) << "référence sans refus : " << reference << " ms, trois refus : " << refus << " ms";
     ASSERT_TRUE (c.attendreBonjour());
     EXPECT_EQ (c.premiere()->id, p->membreReseau().identifiant());
     EXPECT_EQ (c.premiere()->plugin, "Ondrise");
