@@ -299,19 +299,26 @@ TEST (Voix, LaParoleEnregistreeResteSurLaNote)
                     { return s.octaveDessus == 0.0 && 100.0 * s.surLaCible >= c.meilleurPair - 5.0; });
 }
 
+namespace
+{
+    // Au dixième près, la précision des parts de la table.
+    bool auMoinsLeMeilleurPair (const CasSurLaNote& c, const justesse::Suivi& s)
+    {
+        return 100.0 * s.surLaCible >= c.meilleurPair - 0.05;
+    }
+}
+
 // La voix chantée vers 800 Hz, au large vibrato, au moins aussi souvent sur la note que le meilleur
 // pair : le moteur qui lisait sa période à deux périodes n'en gardait que 1 à 28 %, sa sortie se
 // lisant à la hauteur d'entrée ou en dessous.
 TEST (Voix, LaVoixChanteeResteSurLaNote)
 {
-    jugerSurLaNote (Voix::chantee, [] (const CasSurLaNote& c, const justesse::Suivi& s)
-                    { return 100.0 * s.surLaCible >= c.meilleurPair - 0.05; });
+    jugerSurLaNote (Voix::chantee, auMoinsLeMeilleurPair);
 }
 
 // Visée : au moins le meilleur pair sur chaque voix, la parole comprise (0,5 à 3 points sous lui
 // sur trois des quatre voix parlées). Hors de la CI, lancé par --gtest_also_run_disabled_tests.
 TEST (Voix, DISABLED_LesVoixEnregistreesRestentSurLaNote)
 {
-    jugerSurLaNote (Voix::toutes, [] (const CasSurLaNote& c, const justesse::Suivi& s)
-                    { return 100.0 * s.surLaCible >= c.meilleurPair - 0.05; });
+    jugerSurLaNote (Voix::toutes, auMoinsLeMeilleurPair);
 }
