@@ -110,9 +110,11 @@ namespace justesse
                 // La hauteur lue même là où la sortie passe le seuil de voisement : aux transitions
                 // d'une voix, sa fenêtre de 50 ms mêle deux hauteurs, et le creux remonte.
                 const auto& t = b[(size_t) kb];
+                const auto c = t.f0 > 0.0 ? cents (t.f0, a[k].f0 * rapport) : 1e9;
+                if (std::abs (c) > 50.0)
+                    s.manquees.push_back ({ a[k].temps, a[k].f0, t.f0, a[k].aperiodicite, t.aperiodicite });
                 if (t.f0 <= 0.0)
                     continue;
-                const auto c = cents (t.f0, a[k].f0 * rapport);
                 sur += std::abs (c) <= 50.0 ? 1 : 0;
                 dessus += std::abs (c - 1200.0) <= 50.0 ? 1 : 0;
                 dessous += std::abs (c + 1200.0) <= 50.0 ? 1 : 0;

@@ -39,6 +39,11 @@ namespace justesse
         int trames = 0;
         double surLaCible = 0.0, octaveDessus = 0.0, octaveDessous = 0.0;   // fractions, de 0 à 1
         double f0EntreeHz = 0.0;
+        struct Manquee
+        {
+            double temps = 0.0, f0Entree = 0.0, f0Sortie = 0.0, aperiodiciteEntree = 0.0, aperiodiciteSortie = 0.0;
+        };
+        std::vector<Manquee> manquees;   // les trames voisées hors de la note, dans l'ordre
     };
     Suivi suivi (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs);
 

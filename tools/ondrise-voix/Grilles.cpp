@@ -97,6 +97,20 @@ namespace grilles
             }
     }
 
+    // Les trames voisées hors de la note, une ligne chacune : l'instant, les deux hauteurs lues et les
+    // deux creux de YIN (une sortie moins périodique que l'entrée, ou lue ailleurs).
+    template <typename Cas, typename Nom>
+    void imprimerManquees (const char* colonnes, const std::vector<Cas>& cas, Nom nom)
+    {
+        std::printf ("| %s | rendu | pitch | temps | f0 d'entrée | f0 de sortie | creux d'entrée | creux de sortie |\n"
+                     "|---|---|---|---|---|---|---|---|---|---|\n", colonnes);
+        for (const auto& c : cas)
+            for (const auto& m : c.s.manquees)
+                std::printf ("| %s | %s | %+.0f | %.2f s | %.1f Hz | %.1f Hz | %.2f | %.2f |\n", nom (c).c_str(), rendus::nom (c.r),
+                             c.pitch, m.temps, m.f0Entree, m.f0Sortie, m.aperiodiciteEntree, m.aperiodiciteSortie);
+        std::printf ("\n");
+    }
+
     void chant (const Options& o)
     {
         struct Cas { char v; double f0, cents, pitch; rendus::Rendu r; justesse::Suivi s; };
@@ -131,6 +145,10 @@ namespace grilles
                 std::printf ("| %c | %g | ±%g cents | %+g | %s | %.1f %% | %.1f %% |\n", c.v, c.f0, c.cents, c.pitch,
                              rendus::nom (c.r), 100.0 * c.s.surLaCible, 100.0 * c.s.octaveDessus);
             std::printf ("\n");
+            imprimerManquees ("voyelle | f0 | vibrato", cas, [] (const Cas& c)
+            {
+                return std::string (1, c.v) + " | " + std::to_string ((int) c.f0) + " | ±" + std::to_string ((int) c.cents) + " cents";
+            });
         }
         std::printf ("| f0 | rendu | sous 90 %% sur la note | moyenne | pire |\n|---|---|---|---|---|\n");
         for (const auto f0 : o.f0s)
@@ -430,5 +448,14 @@ namespace grilles
                          c.enveloppe.efficaceDb, c.enveloppe.plusGrandDb, c.enveloppe.frequencePlusGrand, c.allerRetour,
                          100.0 * c.suivis[0].surLaCible, 100.0 * c.suivis[1].surLaCible, 100.0 * c.suivis[2].surLaCible, 100.0 * octave);
         }
+        if (! o.detail)
+            return;
+        std::printf ("\n| voix | rendu | pitch | temps | f0 d'entrée | f0 de sortie | creux d'entrée | creux de sortie |\n"
+                     "|---|---|---|---|---|---|---|---|\n");
+        for (const auto& c : cas)
+            for (size_t h = 0; h < hauteurs.size(); ++h)
+                for (const auto& m : c.suivis[h].manquees)
+                    std::printf ("| %s | %s | %+.0f | %.2f s | %.1f Hz | %.1f Hz | %.2f | %.2f |\n", voix[c.voix].nom.c_str(),
+                                 rendus::nom (c.r), hauteurs[h], m.temps, m.f0Entree, m.f0Sortie, m.aperiodiciteEntree, m.aperiodiciteSortie);
     }
 }
