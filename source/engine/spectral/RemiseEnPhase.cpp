@@ -1,5 +1,6 @@
 #include "RemiseEnPhase.h"
 
+#include "engine/maths/ExpLog.h"
 #include "engine/maths/Trigo.h"
 
 #include <algorithm>
@@ -12,6 +13,11 @@ namespace
     // Les trames remises en phase, comptées depuis le passage de l'attaque au centre de la fenêtre.
     constexpr int premiereRemise = -3, derniereRemise = 3;
     constexpr double frequenceBasse = 150.0;   // Hz
+    // La platitude (moyenne géométrique sur moyenne arithmétique des puissances) de la part
+    // d'attaque de 150 Hz à 8 kHz : un clic, une plosive, un souffle de 0,2 à 1 ; une voyelle qui
+    // part, faite de partiels, sous 0,05.
+    constexpr double frequencePlatitude = 8000.0;   // Hz
+    constexpr float platitudeTonale = 0.1f;
 }
 
 void RemiseEnPhase::preparer (int n, double sampleRate)
@@ -19,6 +25,7 @@ void RemiseEnPhase::preparer (int n, double sampleRate)
     tailleTrame = n;
     saut = n / 8;
     caseBasse = (int) std::ceil (frequenceBasse * n / sampleRate);
+    caseHautePlatitude = std::clamp ((int) std::floor (frequencePlatitude * n / sampleRate), caseBasse, n / 2);
     const auto cases = (std::size_t) n / 2 + 1;
     for (auto* tableau : { &avantReel[0], &avantImaginaire[0], &avantReel[1], &avantImaginaire[1] })
         tableau->assign (cases, 0.0f);
@@ -45,7 +52,13 @@ bool RemiseEnPhase::decider (int place, const CanalSpectral* const canaux[], int
 {
     if (! suivre (place, canaux, nombre, regions))
         return false;
-    colorerAttaque (estimateur, canaux, nombre, phi);
+    mesurerAttaque (canaux, nombre);
+    if (trameAttaque - 1 - centreAttaque == premiereRemise && tonale())
+    {
+        oublier();
+        return false;
+    }
+    colorerAttaque (estimateur, phi);
     placer (canaux, nombre, regions, couleur, beta);
     return true;
 }
@@ -113,10 +126,7 @@ bool RemiseEnPhase::domine (const CanalSpectral* const canaux[], int nombre, int
     return eAttaque > ePredite;
 }
 
-// Un clic a un spectre plat : lu sur l'enveloppe de la voyelle dessous, le rapport de couleur
-// entre sa source et sa destination le filtrait, et l'étalait de part et d'autre de son instant.
-void RemiseEnPhase::colorerAttaque (EstimateurEnveloppe& estimateur, const CanalSpectral* const canaux[], int nombre,
-                                    float phi) noexcept
+void RemiseEnPhase::mesurerAttaque (const CanalSpectral* const canaux[], int nombre) noexcept
 {
     for (int k = 0; k <= tailleTrame / 2; ++k)
     {
@@ -129,6 +139,30 @@ void RemiseEnPhase::colorerAttaque (EstimateurEnveloppe& estimateur, const Canal
         }
         magnitudeAttaque[(std::size_t) k] = std::sqrt (energie);
     }
+}
+
+// Une voyelle qui part du silence est une attaque faite de partiels : remise en phase, chaque case
+// y prenait la phase de l'entrée à sa place et non celle du partiel déplacé, la voix sortait moins
+// périodique (une trame sur deux lue à l'octave du dessous) et plus étalée avant son début (−10 dB
+// au lieu de −23 à 220 Hz). Les régions la déplacent mieux.
+bool RemiseEnPhase::tonale() const noexcept
+{
+    auto sommeLog = 0.0, somme = 0.0;
+    for (int k = caseBasse; k <= caseHautePlatitude; ++k)
+    {
+        const auto m = magnitudeAttaque[(std::size_t) k];
+        const auto puissance = m * m + 1e-30f;
+        sommeLog += (double) explog::logarithme (puissance);
+        somme += (double) puissance;
+    }
+    const auto n = (double) (caseHautePlatitude - caseBasse + 1);
+    return (float) (sommeLog / n) < explog::logarithme (platitudeTonale * (float) (somme / n));
+}
+
+// Un clic a un spectre plat : lu sur l'enveloppe de la voyelle dessous, le rapport de couleur
+// entre sa source et sa destination le filtrait, et l'étalait de part et d'autre de son instant.
+void RemiseEnPhase::colorerAttaque (EstimateurEnveloppe& estimateur, float phi) noexcept
+{
     estimateur.estimer (magnitudeAttaque.data(), enveloppeAttaque.data(), 0.0f);
     couleurAttaque.colorer (enveloppeAttaque.data(), phi);
 }

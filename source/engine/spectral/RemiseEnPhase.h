@@ -42,7 +42,9 @@ public:
 
 private:
     bool suivre (int place, const CanalSpectral* const canaux[], int nombre, const Regions& regions) noexcept;
-    void colorerAttaque (EstimateurEnveloppe& estimateur, const CanalSpectral* const canaux[], int nombre, float phi) noexcept;
+    void mesurerAttaque (const CanalSpectral* const canaux[], int nombre) noexcept;
+    bool tonale() const noexcept;
+    void colorerAttaque (EstimateurEnveloppe& estimateur, float phi) noexcept;
     void placer (const CanalSpectral* const canaux[], int nombre, const Regions& regions, const Couleur& couleur,
                  float beta) noexcept;
     void attaque (const CanalSpectral& canal, int v, int k, float& re, float& im) const noexcept;
@@ -50,6 +52,7 @@ private:
 
     int tailleTrame = 0, saut = 0;
     int caseBasse = 0;   // sous 150 Hz, les régions gardent leur rotation
+    int caseHautePlatitude = 0;
     int trameAttaque = -1, centreAttaque = 0;
     int nombreAttaques = 0;
     std::array<std::vector<float>, canauxMax> avantReel, avantImaginaire;   // le spectre à la détection
