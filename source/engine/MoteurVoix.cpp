@@ -26,7 +26,7 @@ void MoteurVoix::preparer (double sr, int numChannels)
     ringMod.preparer (sampleRate);
     texture.preparer (sampleRate, nbCanaux);
 
-    lisse = {};
+    depart = true;
     prepare = true;
 }
 
@@ -38,7 +38,7 @@ void MoteurVoix::reinitialiser() noexcept
     gate.reinitialiser();
     ringMod.reinitialiser();
     texture.reinitialiser();
-    lisse = {};
+    depart = true;
 }
 
 ValeursLissees MoteurVoix::ciblesDuBloc (const Reglages& r) const noexcept
@@ -70,6 +70,9 @@ void MoteurVoix::traiter (float* const* canaux, int numChannels, int numSamples,
     const auto a20 = coefficientUnPole (0.020, sampleRate);
     gate.debutBloc (reglages, sampleRate);
     const auto cibles = ciblesDuBloc (reglages);
+    if (depart)
+        lisse = cibles;
+    depart = false;
     const auto noteRobot = (double) borneOuDefaut (reglages, &Reglages::noteRobot);
 
     for (int i = 0; i < numSamples; ++i)

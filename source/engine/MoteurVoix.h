@@ -63,6 +63,9 @@ private:
     Texture texture;
 
     ValeursLissees lisse;
+    // Après une préparation ou une remise à zéro, rien n'a encore sonné : le premier bloc part des
+    // réglages tels qu'ils sont, sans glisser vers eux.
+    bool depart = true;
 
     std::atomic<int> pasPublie { -1 };
     std::atomic<double> tempoPublie { Transport::tempoParDefaut };

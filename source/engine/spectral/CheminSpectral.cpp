@@ -60,6 +60,7 @@ void CheminSpectral::reinitialiser() noexcept
     tramesActives = toujoursCalculer;
     tramesDepuisReprise = 0;
     jumeaux = true;
+    depart = true;
 }
 
 void CheminSpectral::traiter (const CommandeSpectrale& k, const float* entree, const float* apresBande,
@@ -75,6 +76,12 @@ void CheminSpectral::traiter (const CommandeSpectrale& k, const float* entree, c
                       || std::abs (k.cibles.pitch) > seuilNote;
     if ((mouille || toujoursCalculer) && ! tramesActives)
         reprendreLesTrames();
+    if (depart && mouille)
+    {
+        tramesDepuisReprise = tramesAmorce;
+        engagement = 1.0f;
+    }
+    depart = false;
 
     const auto robotAudible = toujoursCalculer || (tramesActives && (k.cibles.robot > 0.0f || lisse.robot > seuilEtage));
     robot.echantillon (robotAudible, k.noteRobot + k.notePas, positionAnneaux);

@@ -73,6 +73,9 @@ private:
     bool toujoursCalculer = false;
     bool tramesActives = false;
     int tramesDepuisReprise = 0;
+    // Le premier échantillon depuis la remise à zéro : les anneaux sont muets, les trames qui
+    // auraient précédé aussi ; rien à amorcer ni à fondre.
+    bool depart = true;
 
     // Vrai tant que les deux canaux ont toujours reçu les mêmes échantillons depuis la dernière
     // reprise : une voix mono sur une piste stéréo.
