@@ -183,60 +183,60 @@ void EstimateurEnveloppe::cepstre (const float* spectreLog, int utiles) noexcept
     cosinus (spectreLog, tamponCepstre.data(), echelleCepstre, cases, utiles);
 }
 
-int EstimateurEnveloppe::choisirCoupure (float f0) const noexcept
+// La période du fondamental : le plus grand pic du cepstre entre 700 et 70 Hz, s'il passe le seuil ;
+// à égalité, la première case ; 0 sans pic. Le maximum quatre cases à la fois (il est exact), puis
+// la première case qui l'atteint : la case que donnerait la recherche pas à pas.
+int EstimateurEnveloppe::chercherPeriode() const noexcept
 {
-    auto coupureCepstre = arrondi (coupureParDefaut * sampleRate);
+    const auto* c = tamponCepstre.data();
+    auto plusGrand = _mm_set1_ps (seuilPic);
+    int i = nBas;
+    for (; i + 3 <= nHaut; i += 4)
+        plusGrand = _mm_max_ps (plusGrand, _mm_loadu_ps (c + i));
+    float quatre[4];
+    _mm_storeu_ps (quatre, plusGrand);
+    auto maximum = std::max (std::max (quatre[0], quatre[1]), std::max (quatre[2], quatre[3]));
+    for (; i <= nHaut; ++i)
+        maximum = std::max (maximum, c[i]);
+    if (! (maximum > seuilPic))
+        return 0;
 
-    if (f0 > 0.0f)
+    auto index = nBas;
+    while (c[index] != maximum)
+        ++index;
+    // Au-dessus de 700 Hz, la période est sous la recherche et le plus grand pic y est celui de deux
+    // périodes : la coupure qu'il donnait (une période) laissait l'enveloppe épouser les
+    // harmoniques, et transposés ils tombaient dans ses creux pendant que le bruit entre eux montait
+    // à leur place (une voix chantée à 800 Hz ressortait à sa hauteur d'entrée). La moitié est la
+    // période si son pic est plus grand encore et que rien, sous 0,7 fois sa fréquence, n'approche
+    // le plus fort de la trame à 30 dB : le grave d'une voix parlée dont un formant ondule à
+    // 1,3 kHz garde sa coupure.
+    const auto moitie = index / 2;
+    if (moitie > 0 && moitie < nBas)
     {
-        coupureCepstre = arrondi (0.5 * sampleRate / (double) f0);
-    }
-    else
-    {
-        // La période du fondamental : le plus grand pic du cepstre entre 700 et 70 Hz, s'il passe
-        // le seuil ; à égalité, la première case. Le maximum quatre cases à la fois (il est exact),
-        // puis la première case qui l'atteint : la case que donnerait la recherche pas à pas.
-        const auto* c = tamponCepstre.data();
-        auto plusGrand = _mm_set1_ps (seuilPic);
-        int i = nBas;
-        for (; i + 3 <= nHaut; i += 4)
-            plusGrand = _mm_max_ps (plusGrand, _mm_loadu_ps (c + i));
-        float quatre[4];
-        _mm_storeu_ps (quatre, plusGrand);
-        auto maximum = std::max (std::max (quatre[0], quatre[1]), std::max (quatre[2], quatre[3]));
-        for (; i <= nHaut; ++i)
-            maximum = std::max (maximum, c[i]);
-        if (maximum > seuilPic)
+        auto periode = moitie;
+        for (int j = std::max (1, moitie - 2); j <= moitie + 2; ++j)
+            periode = c[j] > c[periode] ? j : periode;
+        if (c[periode] > maximum)
         {
-            auto index = nBas;
-            while (c[index] != maximum)
-                ++index;
-            // Au-dessus de 700 Hz, la période est sous la recherche et le plus grand pic y est celui
-            // de deux périodes : la coupure qu'il donnait (une période) laissait l'enveloppe épouser
-            // les harmoniques, et transposés ils tombaient dans ses creux pendant que le bruit entre
-            // eux montait à leur place (une voix chantée à 800 Hz ressortait à sa hauteur d'entrée).
-            // La moitié est la période si son pic est plus grand encore et que rien, sous 0,7 fois
-            // sa fréquence, n'approche le plus fort de la trame à 30 dB : le grave d'une voix
-            // parlée dont un formant ondule à 1,3 kHz garde sa coupure.
-            const auto moitie = index / 2;
-            if (moitie > 0 && moitie < nBas)
-            {
-                auto periode = moitie;
-                for (int j = std::max (1, moitie - 2); j <= moitie + 2; ++j)
-                    periode = c[j] > c[periode] ? j : periode;
-                if (c[periode] > maximum)
-                {
-                    const auto* L = logSpectre.data();
-                    const auto sousLaPeriode = (int) (fractionSousLaPeriode * (float) tailleTrame / (float) periode);
-                    const auto fin = std::min (tailleTrame / 2 + 1, sousLaPeriode);
-                    const auto plusFort = *std::max_element (L + 1, L + tailleTrame / 2 + 1);
-                    if (*std::max_element (L + 1, L + std::max (2, fin)) < plusFort - ecartSousLaPeriode)
-                        index = periode;
-                }
-            }
-            coupureCepstre = index / 2;
+            const auto* L = logSpectre.data();
+            const auto sousLaPeriode = (int) (fractionSousLaPeriode * (float) tailleTrame / (float) periode);
+            const auto fin = std::min (tailleTrame / 2 + 1, sousLaPeriode);
+            const auto plusFort = *std::max_element (L + 1, L + tailleTrame / 2 + 1);
+            if (*std::max_element (L + 1, L + std::max (2, fin)) < plusFort - ecartSousLaPeriode)
+                index = periode;
         }
     }
+    return index;
+}
+
+int EstimateurEnveloppe::choisirCoupure (float f0, int periode) const noexcept
+{
+    auto coupureCepstre = arrondi (coupureParDefaut * sampleRate);
+    if (f0 > 0.0f)
+        coupureCepstre = arrondi (0.5 * sampleRate / (double) f0);
+    else if (periode > 0)
+        coupureCepstre = periode / 2;
 
     if (coupureCepstre > tailleTrame / 4)
         return tailleTrame / 4;
@@ -329,7 +329,8 @@ void EstimateurEnveloppe::estimer (const float* magnitudes, float* enveloppe, fl
     }
 
     cepstre (L, cases);
-    derniereCoupure = choisirCoupure (f0);
+    dernierePeriode = f0 > 0.0f ? 0 : chercherPeriode();
+    derniereCoupure = choisirCoupure (f0, dernierePeriode);
     lisser (derniereCoupure, enveloppe);
 
     derniersRaffinements = 0;

@@ -28,6 +28,9 @@ public:
     void estimer (const float* magnitudes, float* enveloppe, float f0) noexcept;
 
     int coupure() const noexcept      { return derniereCoupure; }     // de la dernière estimation
+    // La période (échantillons) que la dernière estimation a trouvée dans le cepstre ; 0 si aucune
+    // ou si f0 était donné.
+    int periode() const noexcept      { return dernierePeriode; }
     const float* logarithmes() const noexcept { return logSpectre.data(); }   // ses magnitudes, en népers
     int raffinements() const noexcept { return derniersRaffinements; }
     std::pair<int, int> plageRecherche() const noexcept { return { nBas, nHaut }; }
@@ -35,7 +38,8 @@ public:
 private:
     void cosinus (const float* x, float* X, float facteur, int nonNuls, int utiles) noexcept;
     void cepstre (const float* logSpectre, int utiles) noexcept;
-    int choisirCoupure (float f0) const noexcept;
+    int chercherPeriode() const noexcept;
+    int choisirCoupure (float f0, int periode) const noexcept;
     void lisser (int coupureCepstre, float* sortie) noexcept;
     double replier (const float* x, int nonNuls) noexcept;
     double releverEtReplier (const float* L, const float* enveloppe, float& ecart) noexcept;
@@ -50,6 +54,7 @@ private:
     std::array<float, longueurTransition> raccord {};   // poids du raccord, de C à C + 7
     float echelleCepstre = 1.0f;
     int derniereCoupure = 0;
+    int dernierePeriode = 0;
     int derniersRaffinements = 0;
 };
 

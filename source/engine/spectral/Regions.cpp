@@ -32,12 +32,16 @@ namespace
     constexpr float significatif = 0.01f;       // −40 dB sous le plus fort
     constexpr float audible = 1e-4f;            // −80 dB
     constexpr float ecartAppui = 0.69f;         // népers, 6 dB
+    constexpr float ecartEntreHarmoniques = 0.3f;      // de l'écart entre deux harmoniques
+    constexpr float releveEntreHarmoniques = 100.0f;   // 40 dB
+    constexpr double frequenceHarmoniques = 6000.0;    // Hz
 }
 
 void Regions::preparer (int tailleTrame, double sampleRate)
 {
     demi = tailleTrame / 2;
     abords = (int) std::lround (abordsHz * tailleTrame / sampleRate);
+    caseHarmoniques = (float) (frequenceHarmoniques * tailleTrame / sampleRate);
     pasPhase = (float) constantes::deuxPi * (float) (tailleTrame / 8) / (float) tailleTrame;
     const auto cases = (std::size_t) demi + 1;
     pics.assign (cases, 0);
@@ -256,6 +260,8 @@ void Regions::decider (const float* magnitude, float maximum, const CanalSpectra
         region.sinus = sinusPics[(std::size_t) j];
         region.cosinus = cosinusPics[(std::size_t) j];
         region.seul = seuls[(std::size_t) j] != 0;
+        region.frequence = f;
+        region.releve = std::numeric_limits<float>::max();
     }
     // Cette trame devient la référence de la suivante ; les cases sans pic n'ont ni phase ni
     // fréquence.
@@ -316,6 +322,22 @@ void Regions::appuyer (const float* L, float* enveloppe) const noexcept
     }
     for (int k = 0; k <= demi; ++k)
         enveloppe[k] = enveloppe[k] > L[k] ? enveloppe[k] : L[k];
+}
+
+void Regions::limiterEntreHarmoniques (int periode) noexcept
+{
+    if (periode <= 0)
+        return;
+    const auto harmonique = (float) (2 * demi) / (float) periode;   // cases
+    for (int r = 0; r < nbRegions; ++r)
+    {
+        auto& region = liste[(std::size_t) r];
+        if (region.seul || region.frequence > caseHarmoniques)
+            continue;
+        const auto rang = std::max (1.0f, std::floor (region.frequence / harmonique + 0.5f));
+        if (std::abs (region.frequence - rang * harmonique) > ecartEntreHarmoniques * harmonique)
+            region.releve = releveEntreHarmoniques;
+    }
 }
 
 const float* Regions::sansPartielsSeuls (const float* m) noexcept

@@ -14,17 +14,19 @@ class Regions
 {
 public:
     // Les cases debut..fin partent de decalage cases, tournées de θ (son sinus et son cosinus).
-    // Sous debutRelevable, la couleur ne les relève pas (gain au plus 1). pic : la case du pic ;
-    // bas..haut : les cases de l'analyse qui lui reviennent avant tout rétrécissement. seul : un
-    // partiel seul (voir sansPartielsSeuls), déplacé d'un bloc à son propre niveau.
+    // Sous debutRelevable, la couleur ne les relève pas (gain au plus 1) ; au-dessus, au plus de
+    // releve (voir limiterEntreHarmoniques). pic : la case du pic, frequence sa fréquence vraie
+    // (cases) ; bas..haut : les cases de l'analyse qui lui reviennent avant tout rétrécissement.
+    // seul : un partiel seul (voir sansPartielsSeuls), déplacé d'un bloc à son propre niveau.
     struct Region
     {
         int debut = 0, fin = -1, decalage = 0, debutRelevable = 0, pic = 0, bas = 0, haut = -1;
-        float sinus = 0.0f, cosinus = 1.0f;
+        float sinus = 0.0f, cosinus = 1.0f, frequence = 0.0f;
+        float releve = std::numeric_limits<float>::max();
         bool seul = false;
 
         // Le plus grand gain de couleur que la case source k peut recevoir.
-        float plafond (int k) const noexcept { return k < debutRelevable ? 1.0f : std::numeric_limits<float>::max(); }
+        float plafond (int k) const noexcept { return k < debutRelevable ? 1.0f : releve; }
     };
 
     void preparer (int tailleTrame, double sampleRate);   // alloue
@@ -65,6 +67,14 @@ public:
     // fort que le fondamental.
     void appuyer (const float* logMagnitude, float* enveloppe) const noexcept;
 
+    // Dans une trame voisée (periode : celle du fondamental, en échantillons ; 0 sinon), un pic sous
+    // 6 kHz à plus de 0,3 écart d'harmonique de tout harmonique n'est pas un partiel de la voix mais
+    // le bruit d'un creux du spectre : la couleur ne le relève pas de plus de 40 dB. Descendu d'un
+    // creux (−65 dB) dans un formant, il en sortait au niveau des harmoniques, hors de leur peigne :
+    // la voix s'y lisait à l'octave du dessous. Au-dessus de 6 kHz, la parole est un bruit (souffle,
+    // fricatives) qui suit l'enveloppe : bridé là, l'aller-retour +5/−5 s'éloignait de 0,15 dB.
+    void limiterEntreHarmoniques (int periode) noexcept;
+
     const Region* begin() const noexcept { return liste.data(); }
     const Region* end() const noexcept   { return liste.data() + nbRegions; }
 
@@ -82,6 +92,7 @@ private:
     int demi = 0;
     float pasPhase = 0.0f;   // Δ = 2π saut / N
     int abords = 0;          // cases, 1 kHz
+    float caseHarmoniques = 0.0f;   // 6 kHz
     std::vector<int> pics;   // jusqu'à N/2 + 1
     int nbPics = 0;
     std::vector<char> seuls;            // par pic

@@ -33,6 +33,7 @@ void TrameSpectrale::traiter (CanalSpectral* const canaux[], Disposition disposi
     decisions.regions.decider (magnitude, maximum, canaux, nombre, reglages.beta, attaque >= 0);
     estimateur.estimer (decisions.regions.sansPartielsSeuls (magnitude), decisions.enveloppe.data(), 0.0f);
     decisions.regions.appuyer (estimateur.logarithmes(), decisions.enveloppe.data());
+    decisions.regions.limiterEntreHarmoniques (estimateur.periode());
     decisions.couleur.colorer (decisions.enveloppe.data(), reglages.phi);
     if (lies)
         decisions.couleur.placerLectures (reglages.phi);
