@@ -1,8 +1,10 @@
 #include "Attaques.h"
+#include "Hauteur.h"
 #include "Hote.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -110,15 +112,41 @@ TEST (Attaques, UnSonTenuNeChangeQuAutourDeSonDebut)
     {
         const auto avec = rendre ({ x }, reglages (pitch)), sans = rendre ({ x }, reglages (pitch), false);
         ASSERT_EQ (avec.attaques, 1);
-        // Le début : le fondu d'engagement attend neuf trames ; l'attaque passe au centre de la
-        // fenêtre quatre trames après y être entrée, trois trames remises en phase de part et
-        // d'autre, et la dernière touche encore N échantillons.
+        // Le début : l'attaque passe au centre de la fenêtre quatre trames après y être entrée,
+        // trois trames remises en phase de part et d'autre, et la dernière touche encore N
+        // échantillons.
         const auto debut = (size_t) (2048 + 20 * 256);
         auto ecart = 0.0f;
         for (size_t i = debut; i < x.size(); ++i)
             ecart = std::max (ecart, std::abs (avec.sortie[i] - sans.sortie[i]));
         EXPECT_EQ (ecart, 0.0f) << pitch;
     }
+}
+
+// Une voyelle qui part du silence est une attaque faite de partiels : les régions la déplacent,
+// sans la remise en phase d'un clic (où chaque case prenait la phase de l'entrée à sa place, non
+// celle du partiel déplacé). Sa première trame (YIN, 57 ms dès son début) est périodique (creux
+// sous 0,1 ; mesuré de 0,023 à 0,071, remise en phase de 0,08 à 0,44) et sur la note, à 50 cents
+// (remise en phase : 100 Hz à −7 s'y lisait à 832 Hz).
+TEST (Attaques, UneVoyelleQuiPartDuSilenceGardeSesPartiels)
+{
+    const auto debut = (int) (0.25 * frequence);
+    for (const auto f0 : { 100.0, 150.0, 220.0 })
+        for (const auto pitch : { -7.0f, 5.0f })
+        {
+            auto x = attaques::voyelle ({ f0 }, (int) frequence, 0.5);
+            x.insert (x.begin(), (size_t) debut, 0.0f);
+            const auto y = rendre ({ x }, reglages (pitch));
+            ASSERT_EQ (y.attaques, 1);
+
+            const auto trames = hauteur::suivre (y.sortie, frequence);
+            const auto premiere = std::find_if (trames.begin(), trames.end(),
+                                                [] (const hauteur::Trame& t) { return t.temps >= 0.25 - 1e-9; });
+            ASSERT_NE (premiere, trames.end());
+            const auto cents = 1200.0 * std::log2 (std::max (premiere->f0, 1e-9) / (f0 * std::exp2 (pitch / 12.0)));
+            EXPECT_LE (premiere->aperiodicite, 0.1) << f0 << " Hz, pitch " << pitch;
+            EXPECT_LE (std::abs (cents), 50.0) << f0 << " Hz, pitch " << pitch << " : première trame à " << premiere->f0 << " Hz";
+        }
 }
 
 // Deux canaux liés : une seule décision, celle du mono quand ils sont identiques ; deux canaux

@@ -1,9 +1,12 @@
+#include "Attaques.h"
+#include "Hauteur.h"
 #include "commun/CompteurAllocations.h"
 #include "commun/Signaux.h"
 #include "engine/MoteurVoix.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -173,6 +176,38 @@ TEST (Cadre, LaPreparationGardeLeMotifEtLeTempo)
     EXPECT_EQ (motif[3], (Pas { false, -5, 2 }));
     EXPECT_EQ (motif[4], Pas {});
     EXPECT_DOUBLE_EQ (moteur.tempoCourant(), 97.0);
+}
+
+// Après la préparation, et après une remise à zéro, rien n'a encore sonné : le premier bloc part
+// des réglages. Une voyelle dès le premier échantillon, à −7, se lit sur la note (YIN, à 50 cents)
+// dans chacune de ses dix premières trames ; lissage et fondu partis de zéro la laissaient de 50 à
+// 80 ms à sa hauteur d'entrée.
+TEST (Cadre, LePremierBlocPartDesReglages)
+{
+    constexpr double fs = 48000.0;
+    auto x = attaques::voyelle ({ 150.0 }, (int) (0.5 * fs), 0.5, fs);
+    Reglages r;
+    r.pitch = -7.0f;
+    const auto cible = 150.0 * std::exp2 (-7.0 / 12.0);
+    MoteurVoix moteur;
+    moteur.preparer (fs, 1);
+    const auto latence = (size_t) moteur.latence();
+    x.resize (x.size() + latence, 0.0f);
+    for (const auto remise : { false, true })
+    {
+        if (remise)
+        {
+            passer (moteur, { x }, Reglages {}, 512);
+            moteur.reinitialiser();
+        }
+        auto y = passer (moteur, { x }, r, 512)[0];
+        y.erase (y.begin(), y.begin() + (long) latence);
+        const auto trames = hauteur::suivre (y, fs);
+        ASSERT_GE (trames.size(), 10u);
+        for (size_t t = 0; t < 10; ++t)
+            EXPECT_NEAR (1200.0 * std::log2 (std::max (trames[t].f0, 1e-9) / cible), 0.0, 50.0)
+                << (remise ? "après la remise à zéro" : "après la préparation") << ", trame à " << trames[t].temps << " s";
+    }
 }
 
 TEST (Cadre, ReglagesAberrantsDonnentUneSortieFinie)

@@ -264,7 +264,20 @@ namespace
         { "pd-voice.wav", -7.0, 100.0 }, { "pd-voice.wav", -5.0, 100.0 }, { "pd-voice.wav", 5.0, 95.5 },
         { "pd-voice2.wav", -7.0, 89.2 }, { "pd-voice2.wav", -5.0, 97.6 }, { "pd-voice2.wav", 5.0, 88.0 } };
 
-    enum class Voix { parlees, chantee, toutes };
+    // Les voix de synthèse (espeak-ng, festival) ; les enregistrées, une parlée et une chantée.
+    enum class Voix { parlees, chantee, synthese, toutes };
+
+    bool choisie (Voix choisies, const std::string& fichier)
+    {
+        switch (choisies)
+        {
+            case Voix::parlees:  return fichier != "pd-voice2.wav";
+            case Voix::chantee:  return fichier == "pd-voice2.wav";
+            case Voix::synthese: return fichier.rfind ("pd-", 0) != 0;
+            case Voix::toutes:   return true;
+        }
+        return true;
+    }
 
     // Chaque cas des voix choisies passé au jugement donné ; ses manqués, détaillés.
     template <typename Juge>
@@ -273,10 +286,11 @@ namespace
         Echecs e;
         for (const auto& c : casSurLaNote)
         {
+            if (! choisie (choisies, c.fichier))
+                continue;
             double f = 0.0;
             const auto x = lireVoix (c.fichier, f);
-            const auto parlee = std::string (c.fichier) != "pd-voice2.wav";
-            if (x.empty() || (choisies == Voix::parlees && ! parlee) || (choisies == Voix::chantee && parlee))
+            if (x.empty())
                 continue;
             const auto s = justesse::suivi (x, transposition::parLeMoteur (x, f, c.pitch, 0.0), c.pitch, f);
             ++e.cas;
@@ -316,8 +330,16 @@ TEST (Voix, LaVoixChanteeResteSurLaNote)
     jugerSurLaNote (Voix::chantee, auMoinsLeMeilleurPair);
 }
 
-// Visée : au moins le meilleur pair sur chaque voix, la parole comprise (0,5 à 3 points sous lui
-// sur trois des quatre voix parlées). Hors de la CI, lancé par --gtest_also_run_disabled_tests.
+// Les voix de synthèse, au moins aussi souvent sur la note que le meilleur pair. Il leur manquait
+// 1 à 4 points : les premières trames (réglages lissés depuis zéro à la préparation), les débuts de
+// voyelle (remis en phase comme un clic) et, à −7, le bruit des creux relevé dans un formant.
+TEST (Voix, LesVoixDeSyntheseRestentSurLaNote)
+{
+    jugerSurLaNote (Voix::synthese, auMoinsLeMeilleurPair);
+}
+
+// Visée : au moins le meilleur pair sur chaque voix (la voix d'homme enregistrée, pd-voice.wav, à une
+// trame sous lui à −7, −5 et +5). Hors de la CI, lancé par --gtest_also_run_disabled_tests.
 TEST (Voix, DISABLED_LesVoixEnregistreesRestentSurLaNote)
 {
     jugerSurLaNote (Voix::toutes, auMoinsLeMeilleurPair);
