@@ -38,9 +38,7 @@ namespace
         return x;
     }
 
-    // Le réglage est établi quand la latence est passée et que le pitch lissé (20 ms) est à e^−12
-    // de sa cible, au bout de 0,25 s ; le fondu vers le chemin spectral (30 ms, ouvert après neuf
-    // trames) est alors à e^−6. La hauteur est lue sur les 0,2 s qui suivent.
+    // La hauteur est lue sur les 0,2 s qui suivent la latence et le début de la voix (0,25 s).
     int etabli (double fs)
     {
         MoteurVoix moteur;

@@ -12,7 +12,7 @@ namespace
 {
     constexpr double frequence = attaques::frequence;
     constexpr int mesure = 1 << 16;              // 1,37 s : la grille de 20 Hz (80 Hz à −24) se résout
-    constexpr int debut = (int) frequence / 2;   // lissage des réglages et fondu d'engagement passés
+    constexpr int debut = (int) frequence / 2;   // le début de la voyelle passé
 
     const std::vector<float>& voyelle (double f0)
     {

@@ -124,9 +124,8 @@ namespace grilles
         enParallele ((int) cas.size(), o.fils, [&] (int i)
         {
             auto& c = cas[(size_t) i];
-            // Après un quart de seconde de silence : le lissage des réglages et le fondu vers le
-            // chemin spectral, partis de zéro à la préparation, sont posés quand la voix commence (sans
-            // quoi ses quatre premières trames sortent à mi-chemin de leur hauteur chez Ondrise).
+            // Après un quart de seconde de silence : la note part du silence, comme après une
+            // respiration.
             auto x = materiau::chantee (materiau::voyelleNommee (c.v), c.f0, c.cents, frequenceVibrato, o.souffleDb,
                                         (int) fs, crete, fs);
             x.insert (x.begin(), (size_t) (fs / 4), 0.0f);
