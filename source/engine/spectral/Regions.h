@@ -34,6 +34,10 @@ public:
     // Aucune rotation héritée : la prochaine trame part de zéro. Sans rien allouer.
     void oublier() noexcept;
 
+    // L'attaque suivie est faite de partiels (voir RemiseEnPhase) : leurs fréquences se lisent
+    // comme hors d'une attaque, rien n'est plus tenu.
+    void relacher() noexcept { tramesTenues = 0; }
+
     // Les pics de la magnitude (maximum : sa plus grande case), leurs régions, le décalage et la
     // rotation de chacune, au rapport de hauteur beta. Les régions sans destination sont sautées.
     // attaque : une attaque vient d'entrer dans la fenêtre (voir tenir).

@@ -50,12 +50,16 @@ void RemiseEnPhase::oublier() noexcept
 bool RemiseEnPhase::decider (int place, const CanalSpectral* const canaux[], int nombre, const Regions& regions,
                              const Couleur& couleur, EstimateurEnveloppe& estimateur, float phi, float beta) noexcept
 {
+    laisseeAuxRegions = false;
     if (! suivre (place, canaux, nombre, regions))
         return false;
     mesurerAttaque (canaux, nombre);
-    if (trameAttaque - 1 - centreAttaque == premiereRemise && tonale())
+    // Jugée à la première trame remise en phase qui suit la détection : dans celle de la détection,
+    // la part d'attaque est nulle par construction (le spectre y est sa propre prédiction).
+    if (trameAttaque - 1 == std::max (1, centreAttaque + premiereRemise) && tonale())
     {
         oublier();
+        laisseeAuxRegions = true;
         return false;
     }
     colorerAttaque (estimateur, phi);

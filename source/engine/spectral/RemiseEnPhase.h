@@ -37,6 +37,9 @@ public:
     const float* sinus() const noexcept      { return sinusPose.data(); }
     const float* gains() const noexcept      { return gainPose.data(); }
 
+    // Vrai à la trame où l'attaque suivie s'est révélée faite de partiels et laissée aux régions.
+    bool laissee() const noexcept { return laisseeAuxRegions; }
+
     // Les attaques suivies depuis la préparation (une par paire liée) : les tests les comptent.
     int attaquesSuivies() const noexcept { return nombreAttaques; }
 
@@ -55,6 +58,7 @@ private:
     int caseHautePlatitude = 0;
     int trameAttaque = -1, centreAttaque = 0;
     int nombreAttaques = 0;
+    bool laisseeAuxRegions = false;
     std::array<std::vector<float>, canauxMax> avantReel, avantImaginaire;   // le spectre à la détection
     std::vector<float> avanceParTrame, predictionCos, predictionSin;       // par case
     std::vector<float> magnitudeAttaque, enveloppeAttaque;                 // N/2 + 1 chacun

@@ -39,6 +39,8 @@ void TrameSpectrale::traiter (CanalSpectral* const canaux[], Disposition disposi
         decisions.couleur.placerLectures (reglages.phi);
     decisions.remiseEnPhase = suivre && decisions.remise.decider (attaque, canaux, nombre, decisions.regions, decisions.couleur,
                                                                   estimateur, reglages.phi, reglages.beta);
+    if (decisions.remise.laissee())
+        decisions.regions.relacher();
     if (lies)
         deplacer<2> (canaux);
     else
