@@ -127,26 +127,30 @@ TEST (Attaques, UnSonTenuNeChangeQuAutourDeSonDebut)
 // sans la remise en phase d'un clic (où chaque case prenait la phase de l'entrée à sa place, non
 // celle du partiel déplacé). Sa première trame (YIN, 57 ms dès son début) est périodique (creux
 // sous 0,1 ; mesuré de 0,023 à 0,071, remise en phase de 0,08 à 0,44) et sur la note, à 50 cents
-// (remise en phase : 100 Hz à −7 s'y lisait à 832 Hz).
+// (remise en phase : 100 Hz à −7 s'y lisait à 832 Hz). Deux débuts dans le saut : l'un passe au
+// centre de la fenêtre quatre trames après sa détection, l'autre trois, et sa première trame remise
+// en phase est alors celle de la détection, où la part d'attaque est encore nulle.
 TEST (Attaques, UneVoyelleQuiPartDuSilenceGardeSesPartiels)
 {
-    const auto debut = (int) (0.25 * frequence);
-    for (const auto f0 : { 100.0, 150.0, 220.0 })
-        for (const auto pitch : { -7.0f, 5.0f })
-        {
-            auto x = attaques::voyelle ({ f0 }, (int) frequence, 0.5);
-            x.insert (x.begin(), (size_t) debut, 0.0f);
-            const auto y = rendre ({ x }, reglages (pitch));
-            ASSERT_EQ (y.attaques, 1);
+    for (const auto debut : { 12000, 12128 })   // à 224 et à 96 échantillons dans leur saut
+        for (const auto f0 : { 100.0, 150.0, 220.0 })
+            for (const auto pitch : { -7.0f, 5.0f })
+            {
+                auto x = attaques::voyelle ({ f0 }, (int) frequence, 0.5);
+                x.insert (x.begin(), (size_t) debut, 0.0f);
+                const auto y = rendre ({ x }, reglages (pitch));
+                ASSERT_EQ (y.attaques, 1);
 
-            const auto trames = hauteur::suivre (y.sortie, frequence);
-            const auto premiere = std::find_if (trames.begin(), trames.end(),
-                                                [] (const hauteur::Trame& t) { return t.temps >= 0.25 - 1e-9; });
-            ASSERT_NE (premiere, trames.end());
-            const auto cents = 1200.0 * std::log2 (std::max (premiere->f0, 1e-9) / (f0 * std::exp2 (pitch / 12.0)));
-            EXPECT_LE (premiere->aperiodicite, 0.1) << f0 << " Hz, pitch " << pitch;
-            EXPECT_LE (std::abs (cents), 50.0) << f0 << " Hz, pitch " << pitch << " : première trame à " << premiere->f0 << " Hz";
-        }
+                const auto trames = hauteur::suivre (y.sortie, frequence);
+                const auto instant = debut / frequence;
+                const auto premiere = std::find_if (trames.begin(), trames.end(),
+                                                    [instant] (const hauteur::Trame& t) { return t.temps >= instant - 1e-9; });
+                ASSERT_NE (premiere, trames.end());
+                const auto cents = 1200.0 * std::log2 (std::max (premiere->f0, 1e-9) / (f0 * std::exp2 (pitch / 12.0)));
+                EXPECT_LE (premiere->aperiodicite, 0.1) << f0 << " Hz, pitch " << pitch << ", début à " << debut;
+                EXPECT_LE (std::abs (cents), 50.0) << f0 << " Hz, pitch " << pitch << ", début à " << debut
+                                                   << " : première trame à " << premiere->f0 << " Hz";
+            }
 }
 
 // Deux canaux liés : une seule décision, celle du mono quand ils sont identiques ; deux canaux

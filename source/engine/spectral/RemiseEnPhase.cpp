@@ -14,8 +14,8 @@ namespace
     constexpr int premiereRemise = -3, derniereRemise = 3;
     constexpr double frequenceBasse = 150.0;   // Hz
     // La platitude (moyenne géométrique sur moyenne arithmétique des puissances) de la part
-    // d'attaque de 150 Hz à 8 kHz : un clic, une plosive, un souffle de 0,2 à 1 ; une voyelle qui
-    // part, faite de partiels, sous 0,05.
+    // d'attaque de 150 Hz à 8 kHz : un clic au-dessus de 0,5, les consonnes de la parole de 0,15 à
+    // 0,54 ; une voyelle harmonique qui part du silence, de 0,02 à 0,05.
     constexpr double frequencePlatitude = 8000.0;   // Hz
     constexpr float platitudeTonale = 0.1f;
 }
@@ -146,9 +146,9 @@ void RemiseEnPhase::mesurerAttaque (const CanalSpectral* const canaux[], int nom
 }
 
 // Une voyelle qui part du silence est une attaque faite de partiels : remise en phase, chaque case
-// y prenait la phase de l'entrée à sa place et non celle du partiel déplacé, la voix sortait moins
-// périodique (une trame sur deux lue à l'octave du dessous) et plus étalée avant son début (−10 dB
-// au lieu de −23 à 220 Hz). Les régions la déplacent mieux.
+// y prenait la phase de l'entrée à sa place et non celle du partiel déplacé, et la première trame
+// de la voix sortait moins périodique (creux de YIN de 0,08 à 0,44 au lieu de 0,02 à 0,07), lue
+// parfois à l'octave du dessous ou ailleurs. Les régions la déplacent mieux.
 bool RemiseEnPhase::tonale() const noexcept
 {
     auto sommeLog = 0.0, somme = 0.0;
