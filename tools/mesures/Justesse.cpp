@@ -2,6 +2,10 @@
 
 #include "Hauteur.h"
 
+#include "engine/maths/Pi.h"
+#include "engine/maths/TamponAligne.h"
+#include "engine/spectral/Transformee.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -132,10 +136,13 @@ namespace justesse
         return suiviAligne (entree, recaler (sortie, decalage (entree, sortie, fs)), demiTons, fs);
     }
 
-    Suivi suiviAligne (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs)
+    Suivi suiviAligne (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs,
+                       double sautMs)
     {
-        const auto a = hauteur::suivre (entree, fs);
-        auto b = hauteur::suivre (sortie, fs);
+        hauteur::Reglage reglage;
+        reglage.sautMs = sautMs;
+        const auto a = hauteur::suivre (entree, fs, reglage);
+        auto b = hauteur::suivre (sortie, fs, reglage);
         b.resize (std::min (a.size(), b.size()));
         return compter (a, b, demiTons, 0);
     }
@@ -151,5 +158,44 @@ namespace justesse
                 meilleur = s;
         }
         return meilleur;
+    }
+
+    std::vector<float> bande (const std::vector<float>& x, double fs, double basHz, double hautHz)
+    {
+        auto ordre = 1;
+        while ((1 << ordre) < (int) x.size())
+            ++ordre;
+        const auto n = 1 << ordre;
+        Transformee fft;
+        fft.preparer (ordre);
+        TamponAligne signal, spectre;
+        signal.allouer ((size_t) n);
+        spectre.allouer ((size_t) n + 2);
+
+        // L'échelle de l'inverse, mesurée comme le moteur la mesure.
+        std::fill (signal.begin(), signal.end(), 0.0f);
+        signal[0] = 1.0f;
+        fft.avant (signal.data(), spectre.data());
+        fft.inverse (spectre.data(), signal.data());
+        const auto echelle = 1.0 / (double) signal[0];
+
+        std::fill (signal.begin(), signal.end(), 0.0f);
+        std::copy (x.begin(), x.end(), signal.begin());
+        fft.avant (signal.data(), spectre.data());
+        constexpr double bord = 200.0;   // Hz
+        const auto monte = [] (double f, double debut)
+        {
+            const auto u = std::clamp ((f - debut) / bord, 0.0, 1.0);
+            return 0.5 - 0.5 * std::cos (constantes::pi * u);
+        };
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            const auto f = k * fs / n;
+            const auto g = (basHz > 0.0 ? monte (f, basHz - bord) : 1.0) * (hautHz > 0.0 ? 1.0 - monte (f, hautHz) : 1.0) * echelle;
+            spectre[2 * (size_t) k] = (float) (spectre[2 * (size_t) k] * g);
+            spectre[2 * (size_t) k + 1] = (float) (spectre[2 * (size_t) k + 1] * g);
+        }
+        fft.inverse (spectre.data(), signal.data());
+        return { signal.begin(), signal.begin() + (long) x.size() };
     }
 }

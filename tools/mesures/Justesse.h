@@ -48,8 +48,10 @@ namespace justesse
     Suivi suivi (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs);
 
     // Le même sur une sortie déjà alignée sur l'entrée (un rendu d'Ondrise, latence retirée) : sur un
-    // son tenu, les enveloppes d'énergie n'ont rien à corréler, le recalage s'y trompe.
-    Suivi suiviAligne (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs);
+    // son tenu, les enveloppes d'énergie n'ont rien à corréler, le recalage s'y trompe. Une trame
+    // tous les sautMs : sur une voix courte, 10 ms laissent une trame peser plus de 2 points.
+    Suivi suiviAligne (const std::vector<float>& entree, const std::vector<float>& sortie, double demiTons, double fs,
+                       double sautMs = 10.0);
 
     // Le même sur une sortie de latence inconnue, sur un son tenu : le décalage de trames (de 10 ms,
     // ±200 ms) qui met le plus de trames sur la note.
@@ -59,4 +61,8 @@ namespace justesse
     // enveloppes d'énergie (millisecondes) sur ±200 ms.
     int decalage (const std::vector<float>& a, const std::vector<float>& b, double fs);
     std::vector<float> recaler (const std::vector<float>& b, int decalage);
+
+    // x réduit à la bande basHz..hautHz (0 : sans cette borne) par sa transformée entière, les bords
+    // adoucis sur 200 Hz : la hauteur que lit YIN dans une partie du spectre seulement.
+    std::vector<float> bande (const std::vector<float>& x, double fs, double basHz, double hautHz);
 }

@@ -22,6 +22,9 @@ namespace grilles
         constexpr double fs = 48000.0;
         constexpr double crete = 0.25;   // −12 dBFS
         constexpr double frequenceVibrato = 5.5;   // Hz
+        // Ce que chaque partie du spectre d'une voix transposée porte de sa hauteur (--bandes).
+        constexpr double sautBandesMs = 2.5;
+        constexpr double basseBandes = 1500.0, hauteBandes = 2500.0;   // Hz
 
         std::string signe (double p)
         {
@@ -418,12 +421,14 @@ namespace grilles
             enveloppeCepstrale::Ecart enveloppe;
             double allerRetour = 0.0;
             std::array<justesse::Suivi, 3> suivis;
+            // Avec --bandes : par hauteur, la sortie entière, sous 1,5 kHz, au-dessus de 2,5 kHz.
+            std::array<std::array<justesse::Suivi, 3>, 3> bandes;
         };
         constexpr std::array<double, 3> hauteurs { -7.0, -5.0, 5.0 };
         std::vector<Cas> cas;
         for (size_t v = 0; v < voix.size(); ++v)
             for (const auto r : o.rendus)
-                cas.push_back ({ v, r, {}, 0.0, {} });
+                cas.push_back ({ v, r, {}, 0.0, {}, {} });
         enParallele ((int) cas.size(), o.fils, [&] (int i)
         {
             auto& c = cas[(size_t) i];
@@ -433,7 +438,15 @@ namespace grilles
             const auto retour = rendus::transposer (c.r, rendus::transposer (c.r, x, f, 5.0), f, -5.0);
             c.allerRetour = comparaison::mesurer (x, recale (c.r, x, retour, f), f).distance;
             for (size_t h = 0; h < hauteurs.size(); ++h)
-                c.suivis[h] = justesse::suivi (x, rendus::transposer (c.r, x, f, hauteurs[h]), hauteurs[h], f);
+            {
+                const auto y = rendus::transposer (c.r, x, f, hauteurs[h]);
+                const auto alignee = justesse::recaler (y, justesse::decalage (x, y, f));
+                c.suivis[h] = justesse::suiviAligne (x, alignee, hauteurs[h], f);
+                if (o.bandes)
+                    c.bandes[h] = { justesse::suiviAligne (x, alignee, hauteurs[h], f, sautBandesMs),
+                                    justesse::suiviAligne (x, justesse::bande (alignee, f, 0.0, basseBandes), hauteurs[h], f, sautBandesMs),
+                                    justesse::suiviAligne (x, justesse::bande (alignee, f, hauteBandes, 0.0), hauteurs[h], f, sautBandesMs) };
+            }
         });
         std::printf ("| voix | rendu | +7 : écart d'enveloppe | plus grande case | aller-retour +5/−5 | sur la note à −7 | à −5 | à +5 | une octave au-dessus (pire) |\n"
                      "|---|---|---|---|---|---|---|---|---|\n");
@@ -446,6 +459,24 @@ namespace grilles
                          voix[c.voix].nom.c_str(), c.suivis[0].f0EntreeHz, c.suivis[0].trames, rendus::nom (c.r),
                          c.enveloppe.efficaceDb, c.enveloppe.plusGrandDb, c.enveloppe.frequencePlusGrand, c.allerRetour,
                          100.0 * c.suivis[0].surLaCible, 100.0 * c.suivis[1].surLaCible, 100.0 * c.suivis[2].surLaCible, 100.0 * octave);
+        }
+        if (o.bandes)
+        {
+            std::printf ("\n| voix | rendu | pitch | sur la note, une trame tous les 2,5 ms | sortie sous 1,5 kHz | sortie au-dessus de 2,5 kHz | entrée au-dessus de 2,5 kHz, sur sa propre hauteur |\n"
+                         "|---|---|---|---|---|---|---|\n");
+            for (const auto& c : cas)
+            {
+                const auto& x = voix[c.voix].x;
+                const auto f = voix[c.voix].frequence;
+                const auto propre = justesse::suiviAligne (x, justesse::bande (x, f, hauteBandes, 0.0), 0.0, f, sautBandesMs);
+                for (size_t h = 0; h < hauteurs.size(); ++h)
+                {
+                    const auto& b = c.bandes[h];
+                    const auto part = [] (const justesse::Suivi& s) { return (int) std::lround (s.surLaCible * s.trames); };
+                    std::printf ("| %s | %s | %+.0f | %d / %d | %d | %d | %d |\n", voix[c.voix].nom.c_str(), rendus::nom (c.r), hauteurs[h],
+                                 part (b[0]), b[0].trames, part (b[1]), part (b[2]), part (propre));
+                }
+            }
         }
         if (! o.detail)
             return;

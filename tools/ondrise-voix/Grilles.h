@@ -17,6 +17,7 @@ namespace grilles
         std::string voyelles;
         std::vector<rendus::Rendu> rendus { rendus::Rendu::ondrise };
         bool detail = false;
+        bool bandes = false;   // parole : la part sur la note de chaque partie du spectre
         int fils = 4;
     };
 
@@ -41,6 +42,7 @@ namespace grilles
     // hauteur visée.
     void timbre (const Options& o, const std::vector<std::string>& fichiers);
     // Des voix enregistrées : écart de timbre à +7, aller-retour +5/−5, et part des trames voisées
-    // sur la note visée à −7, −5, +5.
+    // sur la note visée à −7, −5, +5 ; avec bandes, la même tous les 2,5 ms, sur la sortie entière,
+    // sous 1,5 kHz et au-dessus de 2,5 kHz.
     void parole (const Options& o, const std::vector<std::string>& fichiers);
 }
