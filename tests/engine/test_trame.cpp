@@ -211,13 +211,17 @@ TEST (Trame, RegionAuDelaDeNyquistAbandonnee)
     EXPECT_LT (sortie.niveauDb (500 * pasCase, 1000 * pasCase), sortie.niveauDb (cible - 100.0, cible + 100.0) - 100.0);
 }
 
-// Des sons dans les seules cases 0, 1, N/2 − 1 et N/2 n'ont pas de pic : trames muettes dès que
+// Des sons dans les seules cases 1, N/2 − 1 et N/2 n'ont pas de pic : trames muettes dès que
 // l'anneau est plein (l'attaque, elle, étale le spectre). La dernière trame d'un anneau
-// incomplet écrit jusqu'à 2N − 2.
+// incomplet écrit jusqu'à 2N − 2. Un continu seul n'a pas de pic non plus, mais pas de hauteur :
+// il ressort tel quel, retardé de N, à 10⁻⁵ près, une fois l'anneau plein et
+// une addition-recouvrement passée.
+// (Sous deux cases, un son n'est jamais un pic ; celui de la case 1 tombe en partie dans la case 0
+// et ressort en partie à sa place, comme un continu qui tournerait : il n'est pas dans la table.)
 TEST (Trame, SansPicLaTrameEstMuette)
 {
     const auto n = 2048;
-    const std::vector<std::vector<int>> cas = { { 0 }, { 1 }, { n / 2 - 1 }, { n / 2 }, { 0, 1, n / 2 - 1, n / 2 } };
+    const std::vector<std::vector<int>> cas = { { 0 }, { n / 2 - 1 }, { n / 2 }, { n / 2 - 1, n / 2 } };
     for (const auto& cases : cas)
     {
         std::vector<float> x (20000, 0.0f);
@@ -229,8 +233,10 @@ TEST (Trame, SansPicLaTrameEstMuette)
         {
             Banc banc;
             const auto y = banc.passer (x, beta, 1.0f);
-            for (size_t t = 2 * (size_t) n; t < y.size(); ++t)
-                ASSERT_EQ (y[t], 0.0f) << "case " << cases[0] << ", échantillon " << t;
+            // Le continu, lissé de trame en trame, est posé une addition-recouvrement plus tard.
+            const auto continu = cases[0] == 0 ? 0.2f : 0.0f;
+            for (size_t t = (continu != 0.0f ? 3 : 2) * (size_t) n; t < y.size(); ++t)
+                ASSERT_NEAR (y[t], continu, 1e-5f) << "case " << cases[0] << ", échantillon " << t;
         }
     }
 }

@@ -18,6 +18,13 @@ struct CanalSpectral
 
     std::vector<float> reelPrecedent, imaginairePrecedent, reel, imaginaire, magnitude,
                        sortieReelle, sortieImaginaire;   // N/2 + 1 chacun
+    // Le continu de la trame, en valeur de case 0 : il n'a pas de hauteur, la trame le rend à sa
+    // place. Déplacé avec la première région, il sortait en bourdon à la fréquence du décalage du
+    // premier partiel (un décalage continu de l'entrée, ou celui qu'une voix porte tant qu'elle
+    // sonne). La case 0 lissée sur deux trames : elle porte aussi la fuite d'un fondamental grave,
+    // qui tourne d'une trame à l'autre et doit suivre la voix.
+    float continu = 0.0f;
+    bool continuLu = false;
 
     void preparer (int tailleTrame)    // alloue
     {
@@ -30,19 +37,28 @@ struct CanalSpectral
             tableau->assign (cases, 0.0f);
     }
 
-    // Le spectre de la trame (cases entrelacées) et sa magnitude ; celui de la trame précédente est
-    // gardé pour la fréquence vraie des pics.
+    // Le spectre de la trame (cases entrelacées) et sa magnitude, son continu mis à part ; celui de
+    // la trame précédente est gardé pour la fréquence vraie des pics.
     void recevoir (const float* spectre) noexcept
     {
         std::swap (reelPrecedent, reel);
         std::swap (imaginairePrecedent, imaginaire);
+        continu = continuLu ? continu + 0.5f * (spectre[0] - continu) : spectre[0];
+        continuLu = true;
         for (std::size_t k = 0; k < reel.size(); ++k)
         {
-            const auto re = spectre[2 * k], im = spectre[2 * k + 1];
+            const auto re = spectre[2 * k] - partDuContinu (k), im = spectre[2 * k + 1];
             reel[k] = re;
             imaginaire[k] = im;
             magnitude[k] = std::sqrt (re * re + im * im);
         }
+    }
+
+    // Ce que le continu c de la trame met dans la case k (réelle) : sous la fenêtre de Hann
+    // périodique, une constante a X0 = c N/2, X1 = −c N/4 et rien au-delà.
+    float partDuContinu (std::size_t k) const noexcept
+    {
+        return k == 0 ? continu : k == 1 ? -0.5f * continu : 0.0f;
     }
 
 private:
@@ -68,6 +84,8 @@ public:
     {
         for (auto* tableau : tableauxDesTrames (*this))
             std::fill (tableau->begin(), tableau->end(), 0.0f);
+        continu = 0.0f;
+        continuLu = false;
     }
 
     // Tout l'état des trames d'un canal de même taille, sans rien allouer ; l'anneau d'entrée reste.
@@ -77,5 +95,7 @@ public:
         const auto la = tableauxDesTrames (source);
         for (std::size_t t = 0; t < ici.size(); ++t)
             std::copy (la[t]->begin(), la[t]->end(), ici[t]->begin());
+        continu = source.continu;
+        continuLu = source.continuLu;
     }
 };

@@ -142,5 +142,7 @@ void TrameSpectrale::synthetiser (CanalSpectral& canal, int p, double energie, c
     }
     if (reglages.robot > seuilEtage)
         robot.melanger (x, decisions.couleur.couleurs(), energie, reglages.robot);
+    x[0] += canal.partDuContinu (0);
+    x[2] += canal.partDuContinu (1);
     fft.synthetiser (canal.anneauSortie, p);
 }
