@@ -9,26 +9,32 @@
 
 namespace hauteur
 {
+    int ordrePour (int n)
+    {
+        auto ordre = 1;
+        while ((1 << ordre) < n)
+            ++ordre;
+        return ordre;
+    }
+
+    Transformation::Transformation (int ordre) : taille (1 << ordre)
+    {
+        fft.preparer (ordre);
+        signal.allouer ((size_t) taille);
+        spectre.allouer ((size_t) taille + 2);
+    }
+
+    double echelleInverse (Transformee& fft, TamponAligne& signal, TamponAligne& spectre)
+    {
+        std::fill (signal.begin(), signal.end(), 0.0f);
+        signal[0] = 1.0f;
+        fft.avant (signal.data(), spectre.data());
+        fft.inverse (spectre.data(), signal.data());
+        return 1.0 / (double) signal[0];
+    }
+
     namespace
     {
-        int ordrePour (int n)
-        {
-            auto ordre = 1;
-            while ((1 << ordre) < n)
-                ++ordre;
-            return ordre;
-        }
-
-        // La transformée du moteur ne promet pas l'échelle de son inverse : on la mesure.
-        double echelleInverse (Transformee& fft, TamponAligne& signal, TamponAligne& spectre)
-        {
-            std::fill (signal.begin(), signal.end(), 0.0f);
-            signal[0] = 1.0f;
-            fft.avant (signal.data(), spectre.data());
-            fft.inverse (spectre.data(), signal.data());
-            return 1.0 / (double) signal[0];
-        }
-
         // Le sommet d'une parabole par trois points : décalage (−0,5..0,5) et valeur.
         std::pair<double, double> parabole (double a, double b, double c)
         {
@@ -163,13 +169,10 @@ namespace hauteur
         // Deux fois plus de cases que d'échantillons : moins de festonnement entre deux cases.
         debut = std::clamp (debut, 0, (int) x.size());
         n = std::clamp (n, 8, std::max (8, (int) x.size() - debut));
-        const auto ordre = ordrePour (n) + 1;
-        const auto taille = 1 << ordre;
-        Transformee fft;
-        fft.preparer (ordre);
-        TamponAligne signal, spectre;
-        signal.allouer ((size_t) taille);
-        spectre.allouer ((size_t) taille + 2);
+        Transformation t (ordrePour (n) + 1);
+        const auto taille = t.taille;
+        auto& signal = t.signal;
+        auto& spectre = t.spectre;
         constexpr double deuxPi = 2.0 * constantes::pi;
         auto sommeFenetre = 0.0;
         for (int i = 0; i < n && debut + i < (int) x.size(); ++i)
@@ -180,7 +183,7 @@ namespace hauteur
             sommeFenetre += fenetre;
             signal[(size_t) i] = (float) (fenetre * x[(size_t) (debut + i)]);
         }
-        fft.avant (signal.data(), spectre.data());
+        t.fft.avant (signal.data(), spectre.data());
         std::vector<double> db ((size_t) taille / 2 + 1);
         for (size_t k = 0; k < db.size(); ++k)
             db[k] = 20.0 * std::log10 (std::max (2.0 * std::hypot ((double) spectre[2 * k], (double) spectre[2 * k + 1])

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/maths/TamponAligne.h"
+#include "engine/spectral/Transformee.h"
+
 #include <vector>
 
 // La hauteur d'un son telle qu'une oreille la lit : YIN (différence cumulée normalisée, premier
@@ -43,4 +46,20 @@ namespace hauteur
         double procheSurPlusFortDb() const { return proche.niveauDb - plusFort.niveauDb; }
     };
     Partiels partiels (const std::vector<float>& x, int debut, int n, double fs, double f);
+
+    // L'ordre de la plus petite puissance de deux qui contient n échantillons.
+    int ordrePour (int n);
+
+    // Une transformée du moteur de 2^ordre points et ses deux tableaux (N et N + 2 flottants).
+    struct Transformation
+    {
+        explicit Transformation (int ordre);
+
+        int taille = 0;
+        Transformee fft;
+        TamponAligne signal, spectre;
+    };
+    // La transformée du moteur ne promet pas l'échelle de son inverse : on la mesure (signal : N
+    // échantillons, spectre : N + 2, tous deux écrasés).
+    double echelleInverse (Transformee& fft, TamponAligne& signal, TamponAligne& spectre);
 }

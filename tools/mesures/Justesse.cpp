@@ -3,8 +3,6 @@
 #include "Hauteur.h"
 
 #include "engine/maths/Pi.h"
-#include "engine/maths/TamponAligne.h"
-#include "engine/spectral/Transformee.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,26 +160,15 @@ namespace justesse
 
     std::vector<float> bande (const std::vector<float>& x, double fs, double basHz, double hautHz)
     {
-        auto ordre = 1;
-        while ((1 << ordre) < (int) x.size())
-            ++ordre;
-        const auto n = 1 << ordre;
-        Transformee fft;
-        fft.preparer (ordre);
-        TamponAligne signal, spectre;
-        signal.allouer ((size_t) n);
-        spectre.allouer ((size_t) n + 2);
-
-        // L'échelle de l'inverse, mesurée comme le moteur la mesure.
-        std::fill (signal.begin(), signal.end(), 0.0f);
-        signal[0] = 1.0f;
-        fft.avant (signal.data(), spectre.data());
-        fft.inverse (spectre.data(), signal.data());
-        const auto echelle = 1.0 / (double) signal[0];
+        hauteur::Transformation t (hauteur::ordrePour ((int) x.size()));
+        const auto n = t.taille;
+        auto& signal = t.signal;
+        auto& spectre = t.spectre;
+        const auto echelle = hauteur::echelleInverse (t.fft, signal, spectre);
 
         std::fill (signal.begin(), signal.end(), 0.0f);
         std::copy (x.begin(), x.end(), signal.begin());
-        fft.avant (signal.data(), spectre.data());
+        t.fft.avant (signal.data(), spectre.data());
         constexpr double bord = 200.0;   // Hz
         const auto monte = [] (double f, double debut)
         {
@@ -195,7 +182,7 @@ namespace justesse
             spectre[2 * (size_t) k] = (float) (spectre[2 * (size_t) k] * g);
             spectre[2 * (size_t) k + 1] = (float) (spectre[2 * (size_t) k + 1] * g);
         }
-        fft.inverse (spectre.data(), signal.data());
+        t.fft.inverse (spectre.data(), signal.data());
         return { signal.begin(), signal.begin() + (long) x.size() };
     }
 }
