@@ -43,14 +43,19 @@ struct CanalSpectral
     {
         std::swap (reelPrecedent, reel);
         std::swap (imaginairePrecedent, imaginaire);
-        continu = continuLu ? continu + 0.5f * (spectre[0] - continu) : spectre[0];
-        continuLu = true;
         for (std::size_t k = 0; k < reel.size(); ++k)
         {
-            const auto re = spectre[2 * k] - partDuContinu (k), im = spectre[2 * k + 1];
+            const auto re = spectre[2 * k], im = spectre[2 * k + 1];
             reel[k] = re;
             imaginaire[k] = im;
             magnitude[k] = std::sqrt (re * re + im * im);
+        }
+        continu = continuLu ? continu + 0.5f * (spectre[0] - continu) : spectre[0];
+        continuLu = true;
+        for (std::size_t k = 0; k < 2; ++k)
+        {
+            reel[k] -= partDuContinu (k);
+            magnitude[k] = std::sqrt (reel[k] * reel[k] + imaginaire[k] * imaginaire[k]);
         }
     }
 
