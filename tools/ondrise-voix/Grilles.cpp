@@ -440,7 +440,7 @@ namespace grilles
             for (size_t h = 0; h < hauteurs.size(); ++h)
             {
                 const auto y = rendus::transposer (c.r, x, f, hauteurs[h]);
-                const auto alignee = justesse::recaler (y, justesse::decalage (x, y, f));
+                const auto alignee = o.recaler ? justesse::recaler (y, justesse::decalage (x, y, f)) : y;
                 c.suivis[h] = justesse::suiviAligne (x, alignee, hauteurs[h], f);
                 if (o.bandes)
                     c.bandes[h] = { justesse::suiviAligne (x, alignee, hauteurs[h], f, sautBandesMs),

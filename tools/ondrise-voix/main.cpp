@@ -15,7 +15,7 @@ namespace
         ondrise-voix formants [--f0 ...] [--formant -6,...] [--voyelles aeiou]
         ondrise-voix tons [--frequences 60,100,...] [--pitch -24,...]
         ondrise-voix attaques [--f0 100,...] [--voyelles aiu] [--pitch -12,...] [--formant -4,4]
-        ondrise-voix parole VOIX.wav... [--bandes]
+        ondrise-voix parole VOIX.wav... [--bandes] [--sans-recalage]
         ondrise-voix timbre VOIX.wav... [--pitch 3,5,7,-5,-7]
         ondrise-voix timbre [--f0 100,150] [--voyelles aiu] [--pitch 3,5,7,-5,-7]
   options communes : --pairs (Rubber Band R2 -F --realtime et R3 -F à côté d'Ondrise),
@@ -37,7 +37,9 @@ namespace
              visée à −7, −5 et +5 (à 50 cents près) et part tombée une octave au-dessus ;
              --bandes : la même, une trame tous les 2,5 ms, lue sur la sortie entière, sur sa
              partie sous 1,5 kHz et sur celle au-dessus de 2,5 kHz (et l'entrée au-dessus de
-             2,5 kHz, sur sa propre hauteur)
+             2,5 kHz, sur sa propre hauteur) ; --sans-recalage : chaque rendu lu tel qu'il sort,
+             sans le recalage des enveloppes d'énergie (à ±2 ms près sur ces voix) : Ondrise retire
+             sa latence, Rubber Band en ligne de commande la sienne
   timbre     l'écart d'enveloppe de parole, lissée en dB et en puissance, des voix transposées
              ou, sans fichier, des voyelles transposées et de la même voyelle refaite à la hauteur
              visée (« refaite ») ; --detail : l'écart en dB à quelques fréquences
@@ -98,6 +100,7 @@ namespace
             else if (args[i] == "--fils")        o.fils = std::max (1, valeur().getIntValue());
             else if (args[i] == "--detail")      o.detail = true;
             else if (args[i] == "--bandes" && grille == "parole") o.bandes = true;
+            else if (args[i] == "--sans-recalage" && grille == "parole") o.recaler = false;
             else if (args[i] == "--pairs")       o.rendus = { rendus::Rendu::ondrise, rendus::Rendu::r2, rendus::Rendu::r3 };
             else if ((grille == "parole" || timbre) && ! args[i].startsWith ("--")) fichiers.push_back (args[i].toStdString());
             else throw std::invalid_argument ("option inconnue : " + args[i].toStdString());
