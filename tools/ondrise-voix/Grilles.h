@@ -18,7 +18,7 @@ namespace grilles
         std::vector<rendus::Rendu> rendus { rendus::Rendu::ondrise };
         bool detail = false;
         bool bandes = false;   // parole : la part sur la note de chaque partie du spectre
-        bool recaler = true;   // parole : les rendus recalés sur l'entrée avant d'être lus
+        bool recaler = true;   // parole : les rendus recalés sur l'entrée avant d'en lire la hauteur
         int fils = 4;
     };
 
@@ -44,6 +44,7 @@ namespace grilles
     void timbre (const Options& o, const std::vector<std::string>& fichiers);
     // Des voix enregistrées : écart de timbre à +7, aller-retour +5/−5, et part des trames voisées
     // sur la note visée à −7, −5, +5 ; avec bandes, la même tous les 2,5 ms, sur la sortie entière,
-    // sous 1,5 kHz et au-dessus de 2,5 kHz ; sans recaler, chaque rendu lu tel qu'il sort.
+    // sous 1,5 kHz et au-dessus de 2,5 kHz ; sans recaler, la hauteur de chaque rendu lue tel qu'il
+    // sort.
     void parole (const Options& o, const std::vector<std::string>& fichiers);
 }

@@ -37,9 +37,9 @@ namespace
              visée à −7, −5 et +5 (à 50 cents près) et part tombée une octave au-dessus ;
              --bandes : la même, une trame tous les 2,5 ms, lue sur la sortie entière, sur sa
              partie sous 1,5 kHz et sur celle au-dessus de 2,5 kHz (et l'entrée au-dessus de
-             2,5 kHz, sur sa propre hauteur) ; --sans-recalage : chaque rendu lu tel qu'il sort,
-             sans le recalage des enveloppes d'énergie (à ±2 ms près sur ces voix) : Ondrise retire
-             sa latence, Rubber Band en ligne de commande la sienne
+             2,5 kHz, sur sa propre hauteur) ; --sans-recalage : les parts sur la note lues sur
+             chaque rendu tel qu'il sort, sans le recalage des enveloppes d'énergie (±2 ms sur ces
+             voix) : Ondrise retire sa latence, Rubber Band en ligne de commande la sienne
   timbre     l'écart d'enveloppe de parole, lissée en dB et en puissance, des voix transposées
              ou, sans fichier, des voyelles transposées et de la même voyelle refaite à la hauteur
              visée (« refaite ») ; --detail : l'écart en dB à quelques fréquences
