@@ -88,7 +88,8 @@ namespace
 
 // À 176,4 et 192 kHz, une trame de 4096 points avait des cases de 43 à 47 Hz : les harmoniques
 // d'une voix d'homme (80 à 140 Hz) ne s'y séparaient plus, et la voix sortait à des centaines de
-// cents de sa note. 25 cents : la note juste à un quart de demi-ton ; le suivi lit une voyelle
+// cents de sa note ; à 64 et 128 kHz, une trame de 32 ms sortait le « a » à 80 Hz muet ou à
+// l'octave. 25 cents : la note juste à un quart de demi-ton ; le suivi lit une voyelle
 // tenue à mieux que le cent. Des voix d'homme, la plus grave d'abord, à une voix de femme.
 TEST_P (Frequences, LaVoixTombeSurSaNote)
 {
@@ -102,5 +103,5 @@ TEST_P (Frequences, DISABLED_TouteLaTable)
     verifierLaTable (GetParam(), { 80.0, 90.0, 100.0, 110.0, 120.0, 130.0, 140.0, 150.0, 160.0, 170.0, 180.0, 190.0, 200.0 });
 }
 
-INSTANTIATE_TEST_SUITE_P (Voix, Frequences, ::testing::Values (44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0),
+INSTANTIATE_TEST_SUITE_P (Voix, Frequences, ::testing::Values (44100.0, 48000.0, 64000.0, 88200.0, 96000.0, 128000.0, 176400.0, 192000.0),
                           [] (const ::testing::TestParamInfo<double>& cas) { return std::to_string ((int) cas.param) + "Hz"; });

@@ -27,7 +27,7 @@ namespace
         if (! OndriseProcessor::frequencePriseEnCharge (sampleRate))
             return 0;
         // La trame garde sa durée : son nombre d'échantillons double avec la fréquence.
-        return sampleRate <= 70000.0 ? 2048 : sampleRate <= 140000.0 ? 4096 : sampleRate <= 280000.0 ? 8192 : 16384;
+        return sampleRate <= 51200.0 ? 2048 : sampleRate <= 102400.0 ? 4096 : sampleRate <= 204800.0 ? 8192 : 16384;
     }
 
     // Les tailles d'un validateur : 0, 1, 7, 4096, puis au hasard (0 compris).
@@ -121,7 +121,7 @@ TEST (HoteHostile, FrequencesEtBlocsDUnValidateur)
     auto instance = chargerVst3();
     ASSERT_NE (instance, nullptr);
     Tailles tailles (1);
-    const double frequences[] = { 8000.0, 384000.0, 7999.0, 44100.0, 384001.0, 70001.0, 0.0, 11025.0, -48000.0,
+    const double frequences[] = { 8000.0, 384000.0, 7999.0, 44100.0, 384001.0, 51201.0, 0.0, 11025.0, -48000.0,
                                   96000.0, nonNombre, 22050.0, infini, 1.0e12, 48000.0 };
     for (const auto f : frequences)
     {

@@ -6,14 +6,15 @@
 
 namespace
 {
-    // 2048 jusqu'à 70 kHz, puis le double à chaque doublement de la fréquence, si bien que la
-    // trame dure de 29 à 58 ms à toute fréquence au-dessus de 35 kHz : à 192 kHz, 4096 points
-    // faisaient des cases de 47 Hz où les harmoniques d'une voix grave se confondaient. 16384
-    // suffit jusqu'à 560 kHz, au-delà de ce que le processeur accepte.
+    // 2048 jusqu'à 51,2 kHz, puis le double à chaque doublement de la fréquence, si bien que la
+    // trame dure de 40 à 80 ms à toute fréquence au-dessus de 25,6 kHz. Plus courte, une voix
+    // d'homme n'y sépare plus ses harmoniques : à 192 kHz, 4096 points faisaient des cases de
+    // 47 Hz ; à 64 kHz, 2048 points (32 ms) sortaient un « a » à 80 Hz muet ou à l'octave (il
+    // tient jusqu'à 39 ms). 16384 suffit jusqu'à 409,6 kHz, au-delà de ce que le processeur accepte.
     int ordreTrame (double sampleRate) noexcept
     {
         auto ordre = 11;
-        for (auto plafond = 70000.0; sampleRate > plafond && ordre < 14; plafond *= 2.0)
+        for (auto plafond = 51200.0; sampleRate > plafond && ordre < 14; plafond *= 2.0)
             ++ordre;
         return ordre;
     }
