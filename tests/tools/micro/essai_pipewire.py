@@ -209,6 +209,14 @@ class Accroc(Echec):
     """Un passage court où la sortie n'est pas le micro, la voix alignée avant et après."""
 
 
+class SalvesDecalees(Accroc):
+    """Trop peu de salves rendues à la latence annoncée ; entiers : les retards des salves entières."""
+
+    def __init__(self, message, entiers):
+        super().__init__(message)
+        self.entiers = entiers
+
+
 class Chef:
     """ondrise-chef --json sur le port des essais : ses lignes lues au fil de l'eau, ses ordres envoyés."""
 
@@ -652,14 +660,13 @@ class Essai:
                     raise Accroc(message)
                 raise Echec(f"quantum {q} : {message}")
             if entiers.count(annoncee) < 5:
-                accroc = Accroc(f"{10 - entiers.count(annoncee)} salves sur 10 abîmées ou décalées par des cycles manqués ({entiers})")
-                accroc.entiers = entiers
-                raise accroc
+                raise SalvesDecalees(f"{10 - entiers.count(annoncee)} salves sur 10 abîmées ou décalées par des cycles "
+                                     f"manqués ({entiers})", entiers)
             return entiers
 
         def la_machine(vus):
             annoncee = self.latence_annoncee(self.micro)
-            entiers = [d for _, accroc in vus for d in getattr(accroc, "entiers", [])]
+            entiers = [d for _, accroc in vus if isinstance(accroc, SalvesDecalees) for d in accroc.entiers]
             if not all("faux-micro" in manques_vus for manques_vus, _ in vus):
                 raise Echec(f"quantum {q} : {len(vus)} enregistrements, aucun sans décrochage ni accroc, et le faux micro "
                             f"n'a pas manqué de cycles à chacun : {[m for m, _ in vus]}")
